@@ -1,0 +1,57 @@
+// Small functions on texts and numbers.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+/// The number that the whole of `text` spells; nothing for any other text or when it does not fit.
+template <class Number>
+std::optional<Number> parse_number(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
+}
+
+inline void append_piece(std::string& text, std::string_view piece) { text += piece; }
+inline void append_piece(std::string& text, char piece) { text += piece; }
+template <std::integral Integer>
+void append_piece(std::string& text, Integer piece) {
+    char digits[std::numeric_limits<Integer>::digits10 + 2];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, piece).ptr - digits);
+}
+
+/// Appends texts, characters and integers: for rows that are written too often for printf.
+template <class... Pieces>
+void append(std::string& text, const Pieces&... pieces) {
+    (append_piece(text, pieces), ...);
+}
+
+/// Each stores the decimal number that begins `text`, cut to 32 bits, and tells if there is one.
+bool str2int32(const std::string& text, int32_t& out);
+bool str2uint32(const std::string& text, uint32_t& out);
+
+/// h = h * 101 + c over the signed bytes. It decides the chunk file of a barcode, so stored dumps
+/// rely on its exact values.
+uint32_t str_hash(std::string_view text, uint32_t seed = 0);
+
+/// Appends the non-empty tokens between the characters of `delims` to `out`, which `clear` empties
+/// first. Token number `limit` takes the rest of the text (0: no limit). Without `keep` no token
+/// is stored.
+void split(std::vector<std::string>& out, std::string_view delims, std::string_view text,
+           uint32_t limit = std::numeric_limits<uint32_t>::max(), bool clear = true,
+           bool keep = true);
+
+/// Puts the current directory before a relative path; tells whether it changed the path.
+bool append_cwd(std::string& path);
+
+}  // namespace tessary

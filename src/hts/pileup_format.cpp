@@ -1,0 +1,61 @@
+#include "hts/pileup_format.h"
+
+#include <limits>
+
+#include "framework/utils.h"
+
+namespace tessary {
+namespace {
+
+/// Takes the separator and the non-negative number that end `text` off it.
+std::optional<int32_t> take_last_number(std::string_view& text, char separator) {
+    const size_t at = text.rfind(separator);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::optional<int32_t> number = parse_number<int32_t>(text.substr(at + 1));
+    text = text.substr(0, at);
+    return number >= 0 ? number : std::nullopt;
+}
+
+}  // namespace
+
+bool PileupTable::is_header(const tsv_reader& reader) const {
+    std::string line;
+    for (int32_t i = 0; i < reader.nfields; ++i)
+        append(line, reader.field_at(i), i + 1 < reader.nfields ? '\t' : '\n');
+    return line == header;
+}
+
+void append_block(std::string& row, const BlockText& block) {
+    append(row, '\t', block.contig, ':', block.beg1, ':', block.length);
+}
+
+void append_stranded_block(std::string& row, const StrandedBlockText& block) {
+    append_block(row, block);
+    append(row, ':', block.reverse ? '-' : '+');
+}
+
+void append_unstranded_block(std::string& row, const BlockText& block) {
+    append(row, '\t', block.contig, ':', block.beg1, '-', block.end1());
+}
+
+std::optional<BlockText> parse_block(std::string_view text) {
+    const std::optional<int32_t> length = take_last_number(text, ':');
+    const std::optional<int32_t> beg1 = take_last_number(text, ':');
+    if (!length || !beg1 || text.empty()) return std::nullopt;
+    if (*length - 1 > std::numeric_limits<int32_t>::max() - *beg1) return std::nullopt;
+    return BlockText{text, *beg1, *length};
+}
+
+std::optional<StrandedBlockText> parse_stranded_block(std::string_view text) {
+    const bool reverse = text.ends_with(":-");
+    if (!reverse && !text.ends_with(":+")) return std::nullopt;
+    const std::optional<BlockText> block = parse_block(text.substr(0, text.size() - 2));
+    if (!block) return std::nullopt;
+    return StrandedBlockText{*block, reverse};
+}
+
+bool is_unstranded_block(std::string_view text) {
+    return take_last_number(text, '-') && take_last_number(text, ':');
+}
+
+}  // namespace tessary

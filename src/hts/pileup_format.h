@@ -1,0 +1,81 @@
+// The layout of the pileup file set: four gzip-compressed, tab-separated files under one prefix.
+// Everything that writes or reads them takes names, columns and block texts from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/tsv_reader.h"
+
+namespace tessary {
+
+/// One file of the set.
+struct PileupTable {
+    const char* suffix;
+    std::string_view header;  // the whole first line; empty for a file without one
+
+    std::string path(const std::string& prefix) const { return prefix + suffix; }
+
+    /// Whether the reader's current line is the header.
+    bool is_header(const tsv_reader& reader) const;
+};
+
+/// One row per droplet.
+struct DropletTable : PileupTable {
+    enum Column { kId, kBarcode, kReads, kUmis, kUmisWithSnp, kSnps };
+};
+constexpr DropletTable kDropletTable{
+    {".cel.gz", "#DROPLET_ID\tBARCODE\tNUM.READ\tNUM.UMI\tNUM.UMIwSNP\tNUM.SNP\n"}};
+
+/// One row per SNP.
+struct SnpTable : PileupTable {
+    enum Column { kId, kChrom, kPos, kRef, kAlt, kAf };
+};
+constexpr SnpTable kSnpTable{{".var.gz", "#SNP_ID\tCHROM\tPOS\tREF\tALT\tAF\n"}};
+
+/// One row per SNP and droplet that covers it, with one allele and one quality character per UMI.
+struct BaseTable : PileupTable {
+    enum Column { kDroplet, kSnp, kAlleles, kQualities };
+};
+constexpr BaseTable kBaseTable{{".plp.gz", "#DROPLET_ID\tSNP_ID\tALLELES\tBASEQS\n"}};
+
+/// One row per droplet and UMI, with the stretches of the reference that its reads cover. The
+/// columns are those of the stranded form; the unstranded one has a single total of bases.
+struct UmiTable : PileupTable {
+    enum Column { kDroplet, kUmi, kForwardBases, kReverseBases, kFirstBlock };
+};
+constexpr UmiTable kUmiTable{{".umi.gz", ""}};
+
+/// The characters that stand for allele 0 and for quality 0.
+constexpr char kAlleleZero = '0';
+constexpr char kQualityZero = '!';
+
+/// A stretch of the reference. The contig's name may itself hold colons.
+struct BlockText {
+    std::string_view contig;
+    int32_t beg1;
+    int32_t length;
+
+    int32_t end1() const { return beg1 + (length - 1); }
+};
+
+struct StrandedBlockText : BlockText {
+    bool reverse;
+};
+
+/// Each appends a tab and the block: "contig:start:length", the same with ":+" or ":-", and
+/// "contig:start-end".
+void append_block(std::string& row, const BlockText& block);
+void append_stranded_block(std::string& row, const StrandedBlockText& block);
+void append_unstranded_block(std::string& row, const BlockText& block);
+
+/// Read the first two of those forms. Nothing for a malformed text or an end beyond 32 bits.
+std::optional<BlockText> parse_block(std::string_view text);
+std::optional<StrandedBlockText> parse_stranded_block(std::string_view text);
+
+/// Whether the text has the third form.
+bool is_unstranded_block(std::string_view text);
+
+}  // namespace tessary

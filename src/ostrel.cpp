@@ -1,0 +1,44 @@
+// The program's entry point and its table of commands.
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/Error.h"
+#include "framework/commands.h"
+
+namespace tessary {
+namespace {
+
+std::vector<longCommandList> command_table() {
+    return {
+        {"Single cell analysis"},
+    };
+}
+
+int run(int argc, char** argv) {
+    commandList commands;
+    commands.Add(std::make_unique<longCommands>("Available Commands", command_table()));
+
+    if (argc < 2) {
+        std::puts(
+            "[kithra] -- Genotyping-free deconvolution tool for multiplexed single cell "
+            "experiment over multiple individuals\n");
+        const char* program = or_null(argv[0]);
+        std::fprintf(stderr, "To run a specific command      : %s [command] [options]\n", program);
+        std::fprintf(stderr, "For detailed instructions, run : %s --help\n", program);
+        commands.Status();
+        return 1;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        commands.HelpMessage();
+        return 0;
+    }
+    return commands.Read(argc, argv);
+}
+
+}  // namespace
+}  // namespace tessary
+
+int main(int argc, char** argv) { return tessary::exit_status_of(tessary::run, argc, argv); }

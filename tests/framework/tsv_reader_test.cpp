@@ -1,0 +1,103 @@
+#include "framework/tsv_reader.h"
+
+#include <filesystem>
+
+#include "support/genomic_files.h"
+
+namespace tessary {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows read_rows(tsv_reader& reader) {
+    Rows rows;
+    while (reader.read_line() > 0) reader.store_to_vector(rows.emplace_back(5));
+    return rows;
+}
+
+Rows read_rows(const std::string& path, int delimiter = 0) {
+    tsv_reader reader(path);
+    reader.delimiter = delimiter;
+    return read_rows(reader);
+}
+
+TEST(TextReader, SplitsPlainAndCompressedFilesUpToAnEmptyLine) {
+    const TempDir dir;
+    const std::string text = " a  b\tc \r\na\t\tb\t\n\nunread\n";
+    for (const std::string& path :
+         {dir.write("plain", text), dir.write_gzip("gzip", text), dir.write_bgzf("bgzf", text)}) {
+        EXPECT_EQ(read_rows(path), (Rows{{"a", "b", "c"}, {"a", "b"}}));
+        EXPECT_EQ(read_rows(path, '\t'), (Rows{{" a  b", "c "}, {"a", "", "b", ""}}));
+    }
+    EXPECT_EQ(read_rows(dir.write_gzip("empty", "")), Rows{});
+    EXPECT_EQ(read_rows(dir.write("unended", "x y")), (Rows{{"x", "y"}}));
+}
+
+TEST(TextReader, ConvertsFieldsAndChecksTheirIndex) {
+    const TempDir dir;
+    tsv_reader reader(dir.write("row", "12abc abc -5000000000 2.5e1x\n"));
+    ASSERT_EQ(reader.read_line(), 4);
+    EXPECT_EQ(reader.int_field_at(0), 12);
+    EXPECT_EQ(reader.int_field_at(1), 0);
+    EXPECT_EQ(reader.int_field_at(2), -5000000000);
+    EXPECT_EQ(reader.double_field_at(3), 25);
+    EXPECT_THAT(
+        fatal_message([&] { reader.str_field_at(4); }),
+        AllOf(HasSubstr("str_field_at] Cannot access field at 4 >= 4"), HasSubstr("row, line 1")));
+    EXPECT_THAT(fatal_message([&] { reader.int_field_at(-1); }),
+                HasSubstr("int_field_at] Cannot access field at -1 >= 4"));
+    EXPECT_EQ(reader.read_line(), 0);
+    EXPECT_THAT(fatal_message([&] { reader.double_field_at(0); }), HasSubstr("at 0 >= 0"));
+}
+
+TEST(TextReader, RefusesWhatIsNotATextFile) {
+    const TempDir dir;
+    const std::string header = "@SQ\tSN:1\tLN:9\n";
+    for (const std::string& path : {dir.path("absent"), write_reads(dir, "x.bam", header),
+                                    write_reads(dir, "x.cram", header)})
+        EXPECT_THAT(fatal_message([&] { read_rows(path); }),
+                    HasSubstr("Cannot open file " + path + " for reading"));
+}
+
+TEST(TextReader, ACompressedFileCutAnywhereIsFatal) {
+    const TempDir dir;
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "row\t" + std::to_string(i * i) + "\n";
+    dir.write_gzip("gzip", text);
+    dir.write_bgzf("bgzf", text);
+    for (const char* name : {"gzip", "bgzf"}) {
+        const std::string whole = dir.read_bytes(name);
+        for (size_t length = 1; length < whole.size(); ++length) {
+            const std::string path = dir.write("cut", whole.substr(0, length));
+            EXPECT_THAT(fatal_message([&] { read_rows(path); }), HasSubstr(path))
+                << name << " cut at " << length;
+        }
+    }
+}
+
+TEST(TextReader, ClosesItsFile) {
+    const auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const TempDir dir;
+    const auto before = open_files();
+    read_rows(dir.write("file", "x\n"));
+    EXPECT_EQ(open_files(), before);
+}
+
+TEST(TextReader, JumpsThroughATabixIndex) {
+    const TempDir dir;
+    const std::string path = dir.write_bgzf("x.gz", tabs("a 0 5\na 10 15\na 20 25\nb 0 5\n"));
+    tsv_reader reader(path);
+    EXPECT_THAT(fatal_message([&] { reader.jump_to("a:1-2"); }),
+                HasSubstr("Could not load .tbi/.csi index of " + path));
+
+    ASSERT_EQ(tbx_index_build(path.c_str(), 0, &tbx_conf_bed), 0);
+    ASSERT_TRUE(reader.jump_to("a", 12, 21));
+    EXPECT_EQ(read_rows(reader), (Rows{{"a", "10", "15"}, {"a", "20", "25"}}));
+    EXPECT_THAT(stderr_of([&] { EXPECT_FALSE(reader.jump_to("c:1-2")); }),
+                HasSubstr("Failed jumping to c:1-2"));
+}
+
+}  // namespace
+}  // namespace tessary
