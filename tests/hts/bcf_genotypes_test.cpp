@@ -1,0 +1,197 @@
+#include <cmath>
+#include <numeric>
+
+#include "variant_fixture.h"
+
+namespace tessary {
+namespace {
+
+using Values = std::vector<double>;
+
+auto Near(const Values& expected) {
+    return testing::Pointwise(testing::DoubleNear(1e-6), expected);
+}
+
+struct Genotypes : VariantFixture {
+    /// Reads one record of the samples A, B and C, given from its ALT column on.
+    BCFFilteredReader& load(const std::string& columns, const Settings& configure = {},
+                            const std::string& place = "1 100") {
+        open(write_variants(dir, "in.vcf", vcf_of(place + " . AC " + columns + "\n", "A B C")),
+             configure);
+        EXPECT_NE(reader->read(), nullptr);
+        return *reader;
+    }
+
+    Values posteriors(const char* field, double err) {
+        EXPECT_TRUE(reader->parse_posteriors(nullptr, nullptr, field, err));
+        return {reader->gp_buf.begin(), reader->gp_buf.end()};
+    }
+
+    static void without_b(BCFFilteredReader& r) { r.sample_id_set = {"A", "C"}; }
+    static void a_is_male(BCFFilteredReader& r) {
+        r.sex_map = {{"A", kMale}, {"B", kFemale}, {"C", kFemale}};
+    }
+};
+
+TEST_F(Genotypes, CountsCalledAlleles) {
+    const struct {
+        const char* columns;
+        Settings settings;
+        Values counts;
+    } cases[] = {
+        {"G . . . GT 0/1 1|1 ./0", {}, {2, 3}},
+        {"G . . . GT 0/1 1|1 ./0", without_b, {2, 1}},
+        {"G,T . . . GT 0/2 1 .", {}, {1, 1, 1}},
+        {"G . . . GT 1 0 1", {}, {1, 2}},
+        {"G . . . GT 0/0/1 1/1 0/1", {}, {3, 3}},
+        {". . . . GT 0/0 0/0 ./.", {}, {4}},
+        {"G . . . GT:DP 0/1:5 1/1:4 0/0:.", [](auto& r) { r.gfilter.min_dp = 5; }, {1, 1}},
+        {"G . . . GT:GQ 0:9,50 1:20 1:9", [](auto& r) { r.gfilter.min_gq = 10; }, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(load(c.columns, c.settings).parse_genotypes());
+        EXPECT_EQ(reader->allele_counts, c.counts) << c.columns;
+        EXPECT_EQ(reader->allele_number, std::accumulate(c.counts.begin(), c.counts.end(), 0));
+    }
+
+    load("G . . . GT 0/0 0/2 0/0");
+    EXPECT_THAT(fatal_message([&] { reader->parse_genotypes(); }),
+                HasSubstr("genotype of B at 1:100 has allele 2"));
+    reader->gfilter.min_gq = 1;
+    EXPECT_THAT(fatal_message([&] { reader->parse_genotypes(); }),
+                HasSubstr("Cannot find the field GQ from the VCF file at position 1:100"));
+    load(". . . . DP 1 2 3");
+    EXPECT_THAT(stderr_of([&] { EXPECT_FALSE(reader->parse_genotypes()); }),
+                HasSubstr("Failed to parsing genotypes at 1:100:AC:.\n"));
+}
+
+TEST_F(Genotypes, PosteriorsFromCalls) {
+    // 3 REF and 1 ALT give the frequencies 3.5 / 5 and 1.5 / 5.
+    load("G . . . GT 1|0 0/0 ./.");
+    EXPECT_THAT(posteriors("GT", 0.01), Near({.005, .99, .005, .99, .005, .005, .49, .42, .09}));
+    // No call is complete; 1 REF and 2 ALT give 3/8 and 5/8.
+    load("G . . . GT 1 0 1");
+    EXPECT_THAT(posteriors("GT", 0), Near({9. / 64, 30. / 64, 25. / 64, 9. / 64, 30. / 64, 25. / 64,
+                                           9. / 64, 30. / 64, 25. / 64}));
+    load("G,T . . . GT 2/1 0/0 0/2", without_b);
+    EXPECT_THAT(posteriors("GT", 0.5),
+                Near({.1, .1, .1, .1, .5, .1, 0, 0, 0, 0, 0, 0, .1, .1, .1, .5, .1, .1}));
+    load("G . . . GT . 0/0 0/1", a_is_male, "X 5000000").set_ploidies_by_sex();
+    EXPECT_THAT(posteriors("GT", 0), Near({.7, 0, .3, 1, 0, 0, 0, 1, 0}));
+}
+
+TEST_F(Genotypes, PosteriorsFromProbabilities) {
+    // With the prior (1/4, 1/2, 1/4), the rows (1, 0, 0) and (0, 1/4, 3/4) have this mean.
+    const double m0 = 1.25 / 3, m1 = 0.75 / 3, m2 = 1.0 / 3;
+    for (const std::string unusable : {".", "0,0,0", "0.5,.,0.5", "0.5,0.5", "inf,0,0"}) {
+        load("G . . . GP 2,0,0 " + unusable + " 0,1,3");
+        EXPECT_THAT(posteriors("GP", 0), Near({1, 0, 0, m0, m1, m2, 0, .25, .75})) << unusable;
+    }
+    load("G . . . GP 2,0,0 1,1,1,1 0,1,3", without_b);
+    EXPECT_THAT(posteriors("GP", 0.1), Near({.9 + m0 / 10, m1 / 10, m2 / 10, 0, 0, 0, m0 / 10,
+                                             .225 + m1 / 10, .675 + m2 / 10}));
+    for (const char* columns :
+         {"G . . . GP . . .", "G . . . GP 1,0 0,1 1,0", "G . . . GT:GP 0 0 0"}) {
+        load(columns);
+        EXPECT_THAT(posteriors("GP", 0.1), Near({.25, .5, .25, .25, .5, .25, .25, .5, .25}))
+            << columns;
+    }
+}
+
+TEST_F(Genotypes, PosteriorsFromLikelihoods) {
+    // The same EM, written out for two alleles. A missing or huge PL counts as 255.
+    const double pl[3][3] = {{0, 10, 40}, {255, 255, 255}, {20, 0, 255}};
+    double alt = 0.5;
+    Values expected;
+    for (int iteration = 0; iteration < 10; ++iteration) {
+        const double prior[3] = {(1 - alt) * (1 - alt), 2 * alt * (1 - alt), alt * alt};
+        expected.clear();
+        alt = 0;
+        for (const auto& sample : pl) {
+            double weight[3];
+            for (int g = 0; g < 3; ++g) weight[g] = prior[g] * std::pow(10, -sample[g] / 10);
+            for (int g = 0; g < 3; ++g) {
+                expected.push_back(weight[g] / (weight[0] + weight[1] + weight[2]));
+                alt += g * expected.back() / 6;
+            }
+        }
+    }
+    load("G . . . PL 0,10,40 . 20,0,999");
+    EXPECT_THAT(posteriors("PL", 0.3), Near(expected));
+    EXPECT_THAT(reader->allele_counts, Near({6 - 6 * alt, 6 * alt}));
+
+    load("G . . . PL . . .");
+    EXPECT_THAT(posteriors("PL", 0), Near({.25, .5, .25, .25, .5, .25, .25, .5, .25}));
+    // On Y only the male counts, and his heterozygous likelihood does not.
+    load("G . . . PL 90,0,0 0,0,0 0,0,0", a_is_male, "Y 5").set_ploidies_by_sex();
+    EXPECT_THAT(posteriors("PL", 0), Near({0, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_THAT(reader->allele_counts, Near({0, 1}));
+}
+
+TEST_F(Genotypes, AFieldThatIsAbsentOrOfAnotherTypeIsRefused) {
+    load("G . . . DP:FT:NEW 1:x:1,0,0 2:y:1,0,0 3:z:1,0,0");
+    for (const char* field : {"GT", "PL", "GP", "DP", "FT", "NEW", "AF", "none"})
+        EXPECT_FALSE(reader->parse_posteriors(nullptr, nullptr, field, 0)) << field;
+    EXPECT_FALSE(reader->parse_dosages(nullptr, nullptr, "DS"));
+    ASSERT_TRUE(reader->parse_int_fields("DP"));
+    EXPECT_EQ(reader->field_buf.ints.at(2, 0), 3);
+}
+
+TEST_F(Genotypes, AlleleFrequency) {
+    const struct {
+        const char* columns;
+        Settings settings;
+        double af;
+    } cases[] = {
+        {"G,T . . AF=0.25,0.5;AC=1,1;AN=2 GT 1/1 1/1 1/1", {}, 0.25},
+        {"G . . AC=1;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
+        {"G . . AF=.;AC=1;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
+        {"G . . AF;AC=1;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
+        {"G . . AC=0;AN=0 GT 1/1 1/1 1/1", {}, 0},
+        {". . . . GT 0/0 0/0 0/0", {}, 0},
+        {"G . . AF=0.25 GT 1/1 0/0 0/1", without_b, 0.75},
+        {"G . . AF=0.25 GT ./. 1/1 ./.", without_b, 0},
+        {". . . . GT 0/0 0/0 0/0", without_b, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(load(c.columns, c.settings).calculate_af(true), c.af) << c.columns;
+    EXPECT_EQ(load("G . . AF=0.25 GT 1/1 0/0 0/1").calculate_af(false), 0.5);
+
+    const auto failure = [&](const char* columns, bool use_info) {
+        return fatal_message([&] { load(columns).calculate_af(use_info); });
+    };
+    EXPECT_THAT(failure("G . . AC=1 DP 1 1 1", true),
+                AllOf(HasSubstr("WARNING: Cannot find AF field from INFO field in VCF file"),
+                      HasSubstr("Cannot find AN field from INFO field at 1:101")));
+    EXPECT_THAT(failure("G . . AC=.;AN=4 DP 1 1 1", true), HasSubstr("Cannot find AC field"));
+    EXPECT_THAT(failure("G . . AF=0.5 DP 1 1 1", false), HasSubstr("Cannot find the field GT"));
+}
+
+TEST_F(Genotypes, SumsTheDosagesOfTheSelectedSamples) {
+    ASSERT_TRUE(
+        load("G,T . . . DS 0.5,1 2,0 0.25", without_b).parse_dosages(nullptr, nullptr, "DS"));
+    EXPECT_THAT(reader->allele_counts, Near({0.25, 0.75, 1}));
+    EXPECT_EQ(reader->allele_number, 2);
+    EXPECT_EQ(reader->get_var_ID(), "1:99:AC_G_T");
+}
+
+TEST_F(Genotypes, PloidyFollowsSexAndPlace) {
+    const struct {
+        const char* place;
+        int8_t male, female;
+    } cases[] = {{"1 5000000", 2, 2},   {"X 2699519", 2, 2},   {"X 2699520", 1, 2},
+                 {"X 154931044", 1, 2}, {"X 154931045", 2, 2}, {"Y 1", 1, 0},
+                 {"MT 1", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        load("G . . . GT 1/1 1/1 1/1", a_is_male, c.place);
+        EXPECT_EQ(reader->set_ploidies_by_sex(), c.male != 2);
+        EXPECT_FALSE(reader->set_ploidies_by_sex());
+        EXPECT_THAT(reader->ploidies, ElementsAre(c.male, c.female, c.female));
+        reader->parse_genotypes();
+        EXPECT_EQ(reader->allele_number, c.male + 2 * c.female);
+    }
+}
+
+}  // namespace
+}  // namespace tessary
