@@ -1,0 +1,174 @@
+#include "hts/bcf_utils.h"
+
+#include <cassert>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "framework/Error.h"
+#include "framework/utils.h"
+
+namespace tessary {
+namespace {
+
+constexpr int32_t kUnknownLength = -1;
+
+HtsFile open_alternative_header(const htsFile* file) {
+    if (file->format.format != vcf || !file->fn) return nullptr;
+    const std::string path = std::string(file->fn) + ".hdr";
+    std::error_code failure;
+    if (std::filesystem::file_size(path, failure) == 0 || failure) return nullptr;
+    return HtsFile(hts_open(path.c_str(), "r"));
+}
+
+/// Passes over a VCF's own header unparsed: it may have been replaced because it is faulty.
+bool skip_text_header(htsFile* file) {
+    KString line;
+    while (hts_getline(file, '\n', &line) >= 0)
+        if (line.l > 0 && !line.view().starts_with("##")) return line.view().starts_with('#');
+    return false;
+}
+
+void append_line(bcf_hdr_t* header, const std::string& line) {
+    if (bcf_hdr_append(header, line.c_str()) != 0)
+        error("Cannot add the line %s to a VCF header", line.c_str());
+}
+
+void append_contig(bcf_hdr_t* header, const char* name, int64_t length) {
+    std::string line = strprintf("##contig=<ID=%s", name);
+    // htslib drops a contig whose length is negative.
+    if (length >= 0) append(line, ",length=", length);
+    append_line(header, line + '>');
+}
+
+int32_t contig_length(const bcf_hdr_t* header, int32_t rid) {
+    const bcf_idinfo_t* contig = header->id[BCF_DT_CTG][rid].val;
+    bcf_hrec_t* line = contig ? contig->hrec[0] : nullptr;
+    const int key = line ? bcf_hrec_find_key(line, "length") : -1;
+    if (key < 0) return kUnknownLength;
+    return parse_number<int32_t>(line->vals[key]).value_or(kUnknownLength);
+}
+
+}  // namespace
+
+BcfHeader bcf_alt_hdr_read(htsFile* file) {
+    const HtsFile alternative = open_alternative_header(file);
+    if (!alternative) return BcfHeader(bcf_hdr_read(file));
+
+    std::fprintf(stderr, "[I:%s:%d %s] read alternative header for %s\n", TESSARY_HERE,
+                 "bcf_alt_hdr_read", file->fn);
+    if (!skip_text_header(file)) return nullptr;
+    return BcfHeader(bcf_hdr_read(alternative.get()));
+}
+
+const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record) {
+    if (record->rid >= header->n[BCF_DT_CTG])
+        error(
+            "[E:%s:%d %s] [E:%s:%d %s] rid '%d' does not have an associated contig defined in the "
+            "header.  Try tabix workaround or just add the header.\n",
+            TESSARY_HERE, "bcf_get_chrom", TESSARY_HERE, "bcf_get_chrom", record->rid);
+    return bcf_hdr_id2name(header, record->rid);
+}
+
+const char* contig_label(const bcf_hdr_t* header, int32_t rid) {
+    const char* name = bcf_hdr_id2name(header, rid);
+    return name ? name : "*";
+}
+
+std::string position_label(const bcf_hdr_t* header, const bcf1_t* record) {
+    return strprintf("%s:%" PRId64, contig_label(header, record->rid), record->pos + 1);
+}
+
+void unpack(bcf1_t* record, int which) {
+    if (bcf_unpack(record, which) != 0)
+        error("Cannot decode the variant record at position %" PRId64, record->pos + 1);
+}
+
+int32_t bcf_set_chrom(const bcf_hdr_t* header, bcf1_t* record, const char* name) {
+    const int32_t rid = bcf_hdr_name2id(header, name);
+    if (rid < 0)
+        error("[E:%s:%d %s] [E:%s:%d %s] contig '%s' is not defined in the header\n", TESSARY_HERE,
+              "bcf_set_chrom", TESSARY_HERE, "bcf_set_chrom", name);
+    return record->rid = rid;
+}
+
+void bcf_set_id(bcf1_t* record, const char* id) {
+    unpack(record, BCF_UN_STR);  // or decoding it later would bring the old ID back
+    const Malloced<char> old(std::exchange(record->d.id, allocated(strdup(id))));
+    record->d.m_id = static_cast<int>(std::strlen(record->d.id) + 1);
+}
+
+std::vector<int32_t> bcf_hdr_seqlen(const bcf_hdr_t* header) {
+    std::vector<int32_t> lengths(header->n[BCF_DT_CTG]);
+    for (int32_t rid = 0; rid < std::ssize(lengths); ++rid)
+        lengths[rid] = contig_length(header, rid);
+    return lengths;
+}
+
+void bcf_hdr_transfer_contigs(const bcf_hdr_t* source, bcf_hdr_t* destination) {
+    for (int32_t rid = 0; rid < source->n[BCF_DT_CTG]; ++rid)
+        if (const char* name = bcf_hdr_id2name(source, rid))
+            append_contig(destination, name, contig_length(source, rid));
+}
+
+void bam_hdr_transfer_contigs_to_bcf_hdr(const sam_hdr_t* source, bcf_hdr_t* destination) {
+    for (int32_t tid = 0; tid < sam_hdr_nref(source); ++tid)
+        append_contig(destination, sam_hdr_tid2name(source, tid), sam_hdr_tid2len(source, tid));
+}
+
+bool same_hrecs(const bcf_hdr_t* destination, const bcf_hrec_t* destination_line,
+                const bcf_hdr_t* source, const bcf_hrec_t* source_line) {
+    const char* tag = source_line->vals[0];
+    const int destination_id = bcf_hdr_id2int(destination, BCF_DT_ID, tag);
+    const int source_id = bcf_hdr_id2int(source, BCF_DT_ID, tag);
+    assert(destination_id >= 0 && source_id >= 0);
+
+    const char* difference = nullptr;
+    if (bcf_hdr_id2length(destination, destination_line->type, destination_id) !=
+        bcf_hdr_id2length(source, source_line->type, source_id))
+        difference = "lengths";
+    else if (bcf_hdr_id2type(destination, destination_line->type, destination_id) !=
+             bcf_hdr_id2type(source, source_line->type, source_id))
+        difference = "types";
+    if (difference)
+        warning("Warning: trying to combine \"%s\" tag definitions of different %s\n", tag,
+                difference);
+    return !difference;
+}
+
+std::string bcf_hdr_append_info_with_backup_naming(bcf_hdr_t* header, const std::string& tag,
+                                                   const std::string& number,
+                                                   const std::string& type,
+                                                   const std::string& description, bool rename) {
+    constexpr int kLastBackup = 9;
+    std::string name = tag;
+    for (int backup = 1; bcf_hdr_id2int(header, BCF_DT_ID, name.c_str()) >= 0; ++backup) {
+        if (!rename) return tag;
+        if (backup > kLastBackup) return "";
+        name = tag + '_' + std::to_string(backup);
+    }
+    append_line(header, "##INFO=<ID=" + name + ",Number=" + number + ",Type=" + type +
+                            ",Description=\"" + description + "\">");
+    return name;
+}
+
+int32_t bcf_get_format_string_ro(const bcf_hdr_t* header, bcf1_t* record, const char* tag,
+                                 std::vector<std::string>& values) {
+    constexpr int32_t kUndefined = -1, kNoString = -2, kAbsent = -3;
+    const int id = bcf_hdr_id2int(header, BCF_DT_ID, tag);
+    if (!bcf_hdr_idinfo_exists(header, BCF_HL_FMT, id)) return kUndefined;
+    if (bcf_hdr_id2type(header, BCF_HL_FMT, id) != BCF_HT_STR) return kNoString;
+    const bcf_fmt_t* field = bcf_get_fmt_id(record, id);
+    if (!field || !field->p) return kAbsent;
+
+    values.resize(record->n_sample);
+    const char* text = reinterpret_cast<const char*>(field->p);
+    for (std::string& value : values) {
+        value.assign(text, strnlen(text, field->n));
+        text += field->size;
+    }
+    return static_cast<int32_t>(values.size()) * (field->n + 1);
+}
+
+}  // namespace tessary

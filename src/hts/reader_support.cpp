@@ -1,0 +1,55 @@
+#include "hts/reader_support.h"
+
+#include <cinttypes>
+#include <optional>
+
+#include "framework/Error.h"
+#include "framework/tsv_reader.h"
+
+namespace tessary {
+
+void add_targets(genomeLoci& targets, const std::string& region, const std::string& file_name,
+                 const char* caller) {
+    std::optional<genomeLocus> limit;
+    if (!region.empty()) limit.emplace(region);
+    if (file_name.empty()) {
+        if (limit) targets.add(*limit);
+        return;
+    }
+
+    tsv_reader file(file_name);
+    while (file.read_line() > 0) {
+        if (file.nfields < 3)
+            error("[E:%s:%d %s] Less than 3 columns observed in line %" PRId64 " of %s",
+                  TESSARY_HERE, caller, file.nlines, file_name.c_str());
+        const genomeLocus locus(file.str_field_at(0), clamp_position(file.int_field_at(1)),
+                                clamp_position(file.int_field_at(2)));
+        if (!limit)
+            targets.add(locus);
+        else if (locus.overlaps(*limit))
+            targets.add(locus.intersection(*limit));
+    }
+    // No targets would mean the whole input, of which only the region was asked for.
+    if (limit && targets.empty())
+        error("No interval of %s overlaps the region %s", file_name.c_str(), region.c_str());
+}
+
+bool is_decodable(const htsFile& file) {
+    const htsCompression compression = file.format.compression;
+    return file.is_cram || compression == no_compression || compression == gzip ||
+           compression == bgzf;
+}
+
+ReadOutcome outcome_of(int result, htsFile* file, const hts_itr_t* iterator) {
+    constexpr int kEndOfInput = -1;
+    if (result < kEndOfInput || read_failed(file)) return ReadOutcome::kFailure;
+    if (result >= 0) {
+        const bool cut_between_blocks =
+            file->format.compression == bgzf && file->fp.bgzf->no_eof_block;
+        return cut_between_blocks ? ReadOutcome::kFailure : ReadOutcome::kRecord;
+    }
+    // The end of a query says nothing about the end of the file.
+    return !iterator && lacks_end_marker(file) ? ReadOutcome::kFailure : ReadOutcome::kEnd;
+}
+
+}  // namespace tessary
