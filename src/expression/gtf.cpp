@@ -186,7 +186,7 @@ void gtf::index_by_position() {
     notice("Building interval trees for each contig..");
     for (auto& [contig, elements] : elementsByContig) {
         notice("Processing contig %s", contig.c_str());
-        std::ranges::stable_sort(elements, {}, &ContigElements::value_type::first);
+        std::ranges::stable_sort(elements, std::less(), &ContigElements::value_type::first);
         treesByContig.emplace(contig, tree_of(elements));
     }
 }

@@ -31,9 +31,10 @@ gtfEntryParser::gtfEntryParser(std::string_view text) {
 }
 
 std::string gtfEntryParser::get(std::string_view key) const {
-    for (auto attribute = attrs.rbegin(); attribute != attrs.rend(); ++attribute)
-        if (attribute->first == key) return std::string(attribute->second);
-    return {};
+    std::string_view last;
+    for (const auto& [name, value] : attrs)
+        if (name == key) last = value;
+    return std::string(last);
 }
 
 }  // namespace tessary

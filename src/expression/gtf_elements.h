@@ -5,7 +5,6 @@
 
 #include <boost/container/flat_set.hpp>
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +23,9 @@ struct posLocus {
     int32_t start;
     int32_t end;
 
-    auto operator<=>(const posLocus&) const = default;
+    bool operator<(const posLocus& other) const {
+        return std::tie(start, end) < std::tie(other.start, other.end);
+    }
 };
 
 struct gtfGene;

@@ -8,19 +8,16 @@
 namespace tessary {
 namespace {
 
-/// Adds to the last entry if it is that column's, and appends one otherwise.
-void add_entry(std::vector<CountEntry>& entries, CountEntry entry) {
-    if (!entries.empty() && entries.back().column == entry.column)
-        entries.back().count += entry.count;
-    else
-        entries.push_back(entry);
-}
-
 /// Droplets that came out of order have left their entries unsorted, and several per column.
 void merge_columns(std::vector<CountEntry>& entries) {
     if (std::ranges::is_sorted(entries, {}, &CountEntry::column)) return;
     std::ranges::sort(entries, {}, &CountEntry::column);
-    for (const CountEntry& entry : std::exchange(entries, {})) add_entry(entries, entry);
+    for (const CountEntry& entry : std::exchange(entries, {})) {
+        if (!entries.empty() && entries.back().column == entry.column)
+            entries.back().count += entry.count;
+        else
+            entries.push_back(entry);
+    }
 }
 
 }  // namespace
@@ -77,7 +74,12 @@ bool UmiCounter::reach(const gtfElement& feature) {
 }
 
 void UmiCounter::count(const gtfElement& feature, int32_t column) {
-    add_entry(tally_of(feature).row.entries, {column, 1});
+    Tally& tally = tally_of(feature);
+    if (tally.latest.column != column) {
+        if (tally.latest.count > 0) tally.row.entries.push_back(tally.latest);
+        tally.latest = {column, 0};
+    }
+    ++tally.latest.count;
 }
 
 std::vector<CountMatrix> UmiCounter::finish() && {
@@ -85,8 +87,9 @@ std::vector<CountMatrix> UmiCounter::finish() && {
     std::vector<CountMatrix> matrices = {{kExonType, {}}, {kGeneType, {}}, {kTranscriptType, {}}};
     for (const int32_t index : tally_index_) {
         if (index == kNoTally) continue;
-        CountRow& row = tallies_[index].row;
-        if (row.entries.empty()) continue;  // a gene that always lost to another
+        auto& [row, latest, last_umi] = tallies_[index];
+        if (latest.count == 0) continue;  // a gene that always lost to another
+        row.entries.push_back(latest);
         merge_columns(row.entries);
         const auto matrix = std::ranges::find(matrices, row.feature->type, &CountMatrix::type);
         matrix->rows.push_back(std::move(row));

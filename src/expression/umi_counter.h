@@ -29,6 +29,7 @@ public:
 private:
     struct Tally {
         CountRow row;
+        CountEntry latest{};   // not yet in the row, whose far end is seldom in the cache
         int64_t last_umi = 0;  // the last one that reached the feature
     };
     static constexpr int32_t kNoTally = -1;
