@@ -1,0 +1,260 @@
+#include "hts/bcf_chunked_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <string_view>
+
+#include "framework/Error.h"
+#include "framework/utils.h"
+#include "hts/hts_utils.h"
+
+namespace tessary {
+namespace {
+
+constexpr const char* kOpenCurrentFile = "bool BCFChunkedReader::open_current_file()";
+
+unsigned address_of(const HtsIterator& iterator) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(iterator.get()));
+}
+
+/// Whether a line has the eight fixed columns and a number for POS. htslib makes a record out of
+/// nearly anything, a line that was cut off included.
+bool has_fixed_columns(std::string_view line) {
+    constexpr int kPosColumn = 1, kInfoColumn = 7;
+    for (int column = 0; column < kInfoColumn; ++column) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return false;
+        if (column == kPosColumn && !parse_number<uint64_t>(line.substr(0, tab))) return false;
+        line.remove_prefix(tab + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+void BCFChunkedReader::init(const char* file, const char* ref, const char* interval, int32_t unit,
+                            const genomeLoci* loci) {
+    chunk.init(file, ref, interval, unit, loci);
+    init(loci);
+}
+
+void BCFChunkedReader::init(const genomeLoci* loci) {
+    close(true);
+    target_loci = loci ? *loci : genomeLoci();
+    target_loci.resolveOverlaps();
+    any_target_queried_ = false;
+    if (!open_current_file())
+        error("[%s:%d %s] Cannot open any of the input file. Last file name is %s\n", TESSARY_HERE,
+              "void BCFChunkedReader::init(genomeLoci*)", chunk.file_name.c_str());
+}
+
+void BCFChunkedReader::close(bool free_hdr) {
+    finished_ = true;
+    itr.reset();
+    idx.reset();
+    tbx.reset();
+    cf.reset();
+    if (!free_hdr) return;
+    hdr = nullptr;
+    headers_.clear();
+}
+
+const char* BCFChunkedReader::get_seqname(const bcf1_t* rec) const {
+    return bcf_get_chrom(hdr, rec);
+}
+
+bool BCFChunkedReader::open_current_file() {
+    while (open_existing_file()) {
+        read_header();
+        finished_ = false;
+        if (target_loci.empty()) return true;
+
+        // A chunk may lack the targets' contig, but passing over one for want of an index would
+        // lose its records.
+        const bool indexed = load_index();
+        target_loci.rewind();
+        if (indexed && query_first_usable_target()) return true;
+        if (indexed && chunk.setNextFileName()) continue;
+        if (indexed && any_target_queried_) break;
+        error("[E:%s] no overlapping interval found in : %s\n", kOpenCurrentFile,
+              chunk.file_name.c_str());
+    }
+    close(false);
+    return false;
+}
+
+bool BCFChunkedReader::open_existing_file() {
+    close(false);
+    do {
+        const char* name = chunk.file_name.c_str();
+        cf.reset(hts_open(name, "r"));
+        if (cf) return true;
+        if (errno != ENOENT && chunk.current())
+            error("Cannot open %s: %s", name, std::strerror(errno));
+        notice("Skipping to read non-existent file %s", name);
+    } while (chunk.setNextFileName());
+    return false;
+}
+
+void BCFChunkedReader::read_header() {
+    const char* name = chunk.file_name.c_str();
+    format = cf->format;
+    if ((format.format != vcf && format.format != bcf) || !is_decodable(*cf))
+        error("[%s:%d %s] Not a VCF/BCF file: %s\n", TESSARY_HERE, kOpenCurrentFile, name);
+
+    BcfHeader header = bcf_alt_hdr_read(cf.get());
+    if (!header)
+        error("[%s:%d %s]. Failed reading the BCF/VCF header from %s", TESSARY_HERE,
+              kOpenCurrentFile, name);
+    // A file that a jump opens again keeps its first header, with what its records added to it.
+    hdr = headers_.try_emplace(name, std::move(header)).first->second.get();
+    ++header_changes;
+    records_in_file_ = 0;
+
+    // Found now rather than after hours of work. A pipe shows it only at its end.
+    if (lacks_end_marker(cf.get())) fail_reading("it is truncated (no end-of-file marker)");
+}
+
+bool BCFChunkedReader::load_index() {
+    constexpr const char* kSignature = "bool BCFChunkedReader::load_index()";
+    const char* name = chunk.file_name.c_str();
+    if (idx || tbx) return true;
+    if (format.format == bcf)
+        idx.reset(bcf_index_load(name));
+    else if (format.compression == bgzf)
+        tbx.reset(tbx_index_load(name));
+    else
+        error("[E:%s] no random access support for non-BGZF VCF file: %s\n", kSignature, name);
+    if (idx || tbx) return true;
+    warning("[E:%s] index cannot be loaded for %s for random access\n", kSignature, name);
+    return false;
+}
+
+/// Tries the current target and then the later ones.
+bool BCFChunkedReader::query_first_usable_target() {
+    while (!initialize_current_interval())
+        if (!target_loci.advance()) return false;
+    any_target_queried_ = true;
+    return true;
+}
+
+bool BCFChunkedReader::initialize_current_interval() {
+    if (!target_loci.has_current()) return false;
+    const genomeLocus& target = *target_loci.it;
+    const genomeLocus* limit = chunk.current();
+    if (!limit) return query(region_text(target.chrom, target.beg1, target.end0));
+    return target.overlaps(*limit) && query(target.intersection(*limit).region);
+}
+
+/// Reading goes on with the records of a region; after a failure it goes on where it was.
+bool BCFChunkedReader::query(const std::string& region) {
+    if (!cf || !load_index()) return false;
+    HtsIterator found(idx ? bcf_itr_querys(idx.get(), hdr, region.c_str())
+                          : tbx_itr_querys(tbx.get(), region.c_str()));
+    if (!found) return false;
+    itr = std::move(found);
+    finished_ = false;
+    return true;
+}
+
+bool BCFChunkedReader::jump_to(const char* chrom, int32_t pos1) {
+    const genomeChunk::Jump jump = chunk.jumpTo(chrom, pos1);
+    if (!jump.found || (jump.changed && !open_current_file())) return false;
+
+    const genomeLocus* limit = chunk.current();
+    int32_t end0 = limit && chunk.position_bounded ? limit->end0 : kMaxPosition;
+    if (limit && target_loci.has_current()) {
+        const genomeLocus& target = *target_loci.it;
+        if (target.overlaps(*limit) && target.end0 < limit->end0) end0 = target.end0;
+    }
+    return pos1 <= end0 && query(region_text(chrom, pos1, end0));
+}
+
+bool BCFChunkedReader::read(bcf1_t* rec) {
+    while (!finished_) {
+        const ReadOutcome outcome = decode(rec);
+        if (outcome == ReadOutcome::kFailure) fail_reading("it is truncated or damaged");
+        if (outcome == ReadOutcome::kEnd) {
+            finished_ = !go_to_next_stretch();
+            continue;
+        }
+        if (!is_sound(rec)) fail_reading("the next record does not agree with the header");
+        ++records_in_file_;
+        if (!itr) return true;
+        report_iterated(rec);
+        if (belongs_to_chunk(rec)) return true;
+    }
+    return false;
+}
+
+/// Moves on when a file or a query is exhausted: to the next target, or else to the next file.
+bool BCFChunkedReader::go_to_next_stretch() {
+    if (!itr) return chunk.setNextFileName() && open_current_file();
+
+    notice("looking at next target intervals. itr = %x", address_of(itr));
+    if (target_loci.empty()) return false;
+    while (target_loci.advance()) {
+        notice("Initializing current interval");
+        if (initialize_current_interval()) return true;
+    }
+    notice("checking next file");
+    if (!chunk.setNextFileName()) return false;
+    notice("setNextFileName returned true");
+    return open_current_file();
+}
+
+ReadOutcome BCFChunkedReader::decode(bcf1_t* rec) {
+    htsFile* file = cf.get();
+    if (format.format == bcf) {
+        const int result = itr ? bcf_itr_next(file, itr.get(), rec) : bcf_read(file, hdr, rec);
+        return outcome_of(result, file, itr.get());
+    }
+
+    ReadOutcome outcome{};
+    do {
+        const int result =
+            itr ? tbx_itr_next(file, tbx.get(), itr.get(), &line) : hts_getline(file, '\n', &line);
+        outcome = outcome_of(result, file, itr.get());
+    } while (outcome == ReadOutcome::kRecord && line.l == 0);
+    if (outcome == ReadOutcome::kRecord && !parse_line(rec))
+        fail_reading("the next line is no VCF record");
+    return outcome;
+}
+
+bool BCFChunkedReader::parse_line(bcf1_t* rec) {
+    constexpr int kUndeclared = BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF;
+    if (!has_fixed_columns(line.view()) || vcf_parse(&line, hdr, rec) != 0) return false;
+    if (rec->errcode & kUndeclared) ++header_changes;
+    rec->errcode &= ~kUndeclared;
+    return true;
+}
+
+/// htslib sizes the FORMAT values by the header, and checks no ids when it reads by index.
+bool BCFChunkedReader::is_sound(bcf1_t* rec) const {
+    return rec->errcode == 0 && bcf_hdr_id2name(hdr, rec->rid) && rec->n_allele > 0 &&
+           (rec->n_fmt == 0 || static_cast<int32_t>(rec->n_sample) == bcf_hdr_nsamples(hdr)) &&
+           bcf_unpack(rec, BCF_UN_STR) == 0;
+}
+
+void BCFChunkedReader::report_iterated(const bcf1_t* rec) const {
+    const genomeLocus* shown = chunk.current();
+    if (!shown && target_loci.has_current()) shown = &*target_loci.it;
+    notice("Iterated a variant itr = %x, v->pos = %" PRId64 ", chr = %s, beg1 = %d, end0 = %d",
+           address_of(itr), rec->pos, shown ? shown->chrom.c_str() : get_seqname(rec),
+           shown ? shown->beg1 : 1, shown ? shown->end0 : kMaxPosition);
+}
+
+/// A record that reaches into the chunk from the one before it was returned there.
+bool BCFChunkedReader::belongs_to_chunk(const bcf1_t* rec) const {
+    const genomeLocus* limit = chunk.current();
+    return !limit || (limit->beg1 <= rec->pos + 1 && rec->pos < limit->end0);
+}
+
+void BCFChunkedReader::fail_reading(const char* reason) const {
+    error("Cannot read %s after %" PRId64 " records: %s", chunk.file_name.c_str(), records_in_file_,
+          reason);
+}
+
+}  // namespace tessary

@@ -1,0 +1,61 @@
+// The settings of the variant reader's filters, and the tests that need nothing else.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/hts_handles.h"
+
+namespace tessary {
+
+/// The site filter. It is off, QUAL and allele tests included, until a FILTER name or a threshold
+/// on the genotype statistics is set.
+struct bcf_vfilter_arg {
+    static constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
+
+    std::vector<std::string> required_filters;  // a record must carry one of these FILTER names
+    double min_qual = 0;
+    int32_t max_alleles = 2;  // REF included
+    int32_t min_alleles = 0;
+    bool snp_only = false;
+
+    // Genotype statistics over the selected samples: the count and the frequency of the
+    // non-reference alleles (ac, af) and of the minor allele (mac, maf).
+    int32_t min_ac = 0;
+    int32_t min_mac = 0;
+    int32_t max_ac = kNoLimit;
+    int32_t max_mac = kNoLimit;
+    double min_af = 0;
+    double min_maf = 0;
+    double max_af = 1;
+    double max_maf = 1;
+    double min_call_rate = 0;  // called alleles / (2 x samples)
+
+    // Derived from the settings.
+    std::vector<int32_t> required_filter_ids;
+    bool needs_genotype_stats = false;
+
+    /// Called once, when the settings are complete and the input is open.
+    void init(const bcf_hdr_t* header);
+
+    /// Called again whenever the header's ids may have changed.
+    void look_up_filter_ids(const bcf_hdr_t* header);
+
+    bool is_on() const { return !required_filter_ids.empty() || needs_genotype_stats; }
+
+    /// The tests on FILTER, QUAL and the alleles.
+    bool passes_site_tests(bcf1_t* record) const;
+
+    /// The tests on the genotype statistics, given the called alleles and how many are not REF.
+    bool passes_genotype_stats(int32_t ac, int32_t an, size_t n_samples) const;
+};
+
+/// The genotype filter: a call whose DP or GQ is lower counts as missing. 0 switches a test off.
+struct bcf_gfilter_arg {
+    int32_t min_dp = 0;
+    int32_t min_gq = 0;
+};
+
+}  // namespace tessary

@@ -1,0 +1,205 @@
+#include "hts/bcf_filtered_reader.h"
+
+#include <cinttypes>
+
+#include "framework/Error.h"
+#include "framework/tsv_reader.h"
+#include "hts/hts_utils.h"
+#include "hts/reader_support.h"
+
+namespace tessary {
+namespace {
+
+constexpr const char* kInitParams = "void BCFFilteredReader::init_params()";
+
+/// The last reference position of a record, 1-based.
+int64_t last_pos1(const bcf1_t& record) { return record.pos + record.rlen; }
+
+}  // namespace
+
+void BCFFilteredReader::init_params() {
+    if (bcf_file_name.empty())
+        error("[%s:%d %s] bcf_file_name is empty", TESSARY_HERE, kInitParams);
+    add_targets(target_loci, target_region, target_file_name, kInitParams);
+    if (!sex_map_file_name.empty()) load_sex_map(sex_map, sex_map_file_name, kInitParams);
+    open_input();
+    set_buffer_size(1);
+    vfilter.init(header());
+    select_samples();
+}
+
+void BCFFilteredReader::open_input() {
+    const char* ref = ref_file_name.empty() ? nullptr : ref_file_name.c_str();
+    const char* interval = interval_file_name.empty() ? nullptr : interval_file_name.c_str();
+    const bool is_chunked = bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos;
+    if (!is_chunked && (ref || interval)) {
+        warning(
+            "[W:%s:%d %s] ref_file_name or interval_file_name is used but will be ignored because "
+            "chunking is not necessary. Use %s in the filename if you intended chunking the file",
+            TESSARY_HERE, kInitParams, genomeChunk::kChromPlaceholder);
+        ref = interval = nullptr;
+    }
+    if (ref && interval) {
+        warning(
+            "[W:%s:%d %s] interval_file_name is used but will be ignored because ref_file_name is "
+            "provided. Do not use ref_file_name if you intended chunking by the interval",
+            TESSARY_HERE, kInitParams);
+        interval = nullptr;
+    }
+    cdr.init(bcf_file_name.c_str(), ref, interval, chunk_unit,
+             target_loci.empty() ? nullptr : &target_loci);
+}
+
+void BCFFilteredReader::select_samples() {
+    if (!sample_list_file_name.empty()) {
+        tsv_reader list(sample_list_file_name);
+        while (list.read_line() > 0) sample_id_set.emplace(list.field_at(0));
+        notice("Finished loading %zu IDs from %s", sample_id_set.size(),
+               sample_list_file_name.c_str());
+    }
+    if (sample_id_set.empty())
+        sample_names.assign(header()->samples, header()->samples + bcf_hdr_nsamples(header()));
+    else
+        sample_names.assign(sample_id_set.begin(), sample_id_set.end());
+    look_up_header_ids();
+
+    for (const std::string& name : sample_names) {
+        if (!sex_map.empty() && !sex_map.contains(name))
+            error("[E:%s:%d %s] Cannot find sex information of %s", TESSARY_HERE, kInitParams,
+                  name.c_str());
+        sample_sexes.push_back(sex_map.empty() ? kFemale : sex_map.at(name));
+    }
+    ploidies.assign(sample_names.size(), 2);
+    notice("Finished identifying %zu samples to load from VCF/BCF", sample_names.size());
+}
+
+/// Each chunk file numbers its samples, contigs and filters in its own way.
+void BCFFilteredReader::look_up_header_ids() {
+    header_changes_seen_ = cdr.header_changes;
+    vfilter.look_up_filter_ids(header());
+    x_rid = bcf_hdr_name2id(header(), x_label.c_str());
+    y_rid = bcf_hdr_name2id(header(), y_label.c_str());
+    mt_rid = bcf_hdr_name2id(header(), mt_label.c_str());
+
+    sample_indices.clear();
+    for (const std::string& name : sample_names) {
+        sample_indices.push_back(bcf_hdr_sample_index(header(), name.c_str()));
+        if (sample_indices.back() < 0)
+            error("[E:%s:%d %s] Cannot find sample ID %s from the BCF file", TESSARY_HERE,
+                  kInitParams, name.c_str());
+    }
+}
+
+bcf1_t* BCFFilteredReader::read() {
+    eof = !(extract_mode ? fetch_listed(spare()) : fetch_accepted(spare()));
+    return eof ? nullptr : accept_spare();
+}
+
+/// Decodes and counts the next record of the input; false at the end.
+bool BCFFilteredReader::fetch(bcf1_t* rec) {
+    const bool found = cdr.read(rec);
+    if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
+    if (!found) return false;
+
+    if (!progress_due(++n_read, progress_interval)) return true;
+    if (extract_mode)
+        notice("Reading %" PRId64 " variants, Skipping %" PRId64 ", Missing %" PRId64, n_read,
+               n_skipped, n_missing);
+    else
+        notice("Reading %" PRId64 " variants at %s, Skipping %" PRId64 ", Missing %" PRId64 ".",
+               n_read, position_label(header(), rec).c_str(), n_skipped, n_missing);
+    return true;
+}
+
+bool BCFFilteredReader::fetch_accepted(bcf1_t* rec) {
+    while (fetch(rec)) {
+        if (passed_vfilter(header(), rec)) return true;
+        ++n_skipped;
+    }
+    return false;
+}
+
+bool BCFFilteredReader::passed_vfilter(bcf_hdr_t* hdr, bcf1_t* rec) {
+    if (thinned_out(keep_fraction)) return false;
+    if (!vfilter.is_on()) return true;
+    default_to_newest(hdr, rec);
+    if (!vfilter.passes_site_tests(rec)) return false;
+    if (!vfilter.needs_genotype_stats) return true;
+
+    if (!parse_genotypes(hdr, rec))
+        error("[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s",
+              TESSARY_HERE, "bool BCFFilteredReader::passed_vfilter(bcf_hdr_t*, bcf1_t*)",
+              position_label(hdr, rec).c_str());
+    const auto non_reference = static_cast<int32_t>(allele_number - allele_counts[0]);
+    return vfilter.passes_genotype_stats(non_reference, allele_number, sample_indices.size());
+}
+
+int32_t BCFFilteredReader::set_buffer_size(int32_t buffer_size) {
+    resize_ring(buffer_size, "void BCFFilteredReader::set_buffer_size(int32_t)");
+    return buffer_size;
+}
+
+int32_t BCFFilteredReader::clear_buffer_before(const char* chrom, int32_t pos1) {
+    if (!chrom && n_buffered == 0) return 0;
+    const int32_t rid = chrom ? bcf_hdr_name2id(header(), chrom) : cursor()->rid;
+    const int64_t keep_from1 = chrom ? pos1 : cursor()->pos + 1;
+    if (rid < 0)
+        error("[E:%s:%d %s] Cannot find chromosome %s from header", TESSARY_HERE,
+              "int32_t BCFFilteredReader::clear_buffer_before(const char*, int32_t)",
+              or_null(chrom));
+    return drop_oldest_while([&](const bcf1_t& record) {
+        return record.rid < rid || (record.rid == rid && last_pos1(record) < keep_from1);
+    });
+}
+
+bool BCFFilteredReader::jump_to(const char* chrom, int32_t pos1) {
+    const int32_t from_rid = cursor() ? cursor()->rid : 0;
+    const int64_t from_pos0 = cursor() ? cursor()->pos : 0;
+    if (!chrom) chrom = bcf_hdr_id2name(header(), from_rid);
+    const int32_t rid = chrom ? bcf_hdr_name2id(header(), chrom) : -1;
+    if (rid < 0)
+        error("[E:%s] Cannot move to %s", "bool BCFFilteredReader::jump_to(const char*, int32_t)",
+              or_null(chrom));
+
+    const bool is_ahead = from_rid < rid || (from_rid == rid && from_pos0 < pos1);
+    const bool is_near = jump_threshold == kMaxPosition ||
+                         (from_rid == rid && pos1 - 1 - from_pos0 < jump_threshold);
+    if (is_ahead && is_near) {
+        while (const bcf1_t* rec = read())
+            if (rec->rid > rid || (rec->rid == rid && last_pos1(*rec) >= pos1)) return true;
+        return false;
+    }
+    if (!cdr.jump_to(chrom, pos1)) return false;
+    eof = false;
+    return true;
+}
+
+bool BCFFilteredReader::add_variant_to_extract(const bcf_hdr_t* hdr, bcf1_t* rec) {
+    extract_mode = true;
+    return variants_to_extract.emplace(hdr ? hdr : header(), rec ? rec : cursor()).second;
+}
+
+bool BCFFilteredReader::fetch_listed(bcf1_t* rec) {
+    while (!variants_to_extract.empty()) {
+        const auto listed = variants_to_extract.extract(variants_to_extract.begin());
+        if (!find(listed.value(), rec)) {
+            ++n_missing;
+        } else if (!passed_vfilter(header(), rec)) {
+            ++n_skipped;
+        } else {
+            set_ploidies_by_sex(rec);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BCFFilteredReader::find(const variantKeyS& key, bcf1_t* rec) {
+    if (!cdr.jump_to(key.chrom.c_str(), clamp_position(key.pos + int64_t{1}))) return false;
+    // The records of one position come in any order, so only a later position ends the search.
+    while (fetch(rec) && key.chrom == cdr.get_seqname(rec) && rec->pos <= key.pos)
+        if (variantKeyS(header(), rec) == key) return true;
+    return false;
+}
+
+}  // namespace tessary

@@ -1,0 +1,181 @@
+// The source of variants: the VCF/BCF records that pass a site filter, and the genotypes of the
+// selected samples. Set-up and reading are in bcf_filtered_reader.cpp, the genotype functions in
+// bcf_genotypes.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/hts_handles.h"
+#include "hts/bcf_chunked_reader.h"
+#include "hts/bcf_filter_arg.h"
+#include "hts/format_values.h"
+#include "hts/genomeLoci.h"
+#include "hts/record_ring.h"
+#include "hts/sex_map.h"
+#include "hts/variant_key.h"
+
+namespace tessary {
+
+/// Assign the settings, call `init_params` once, then `read` until it returns null. Every failure
+/// is fatal. Wherever a function takes `hdr` and `rec`, null means `header()` and `cursor()`.
+class BCFFilteredReader : public RecordRing<BcfRecord, bcf_init> {
+public:
+    /// Opens the input, sets the filter up and selects the samples.
+    void init_params();
+
+    /// The header of the file being read. A VCF's grows when a record uses an undeclared contig.
+    bcf_hdr_t* header() const { return cdr.hdr; }
+
+    /// The next record that passes the site filter, or null at the end, when `cursor()` remains the
+    /// last one returned. Its contig is one of the header's and its alleles are unpacked; there is
+    /// at least REF.
+    bcf1_t* read();
+
+    /// The number of records that the ring holds; 0 lets it grow without limit.
+    int32_t set_buffer_size(int32_t buffer_size);
+
+    /// Drops the oldest buffered records that end before a position, and returns how many. A null
+    /// `chrom` means the start of the newest record.
+    int32_t clear_buffer_before(const char* chrom, int32_t pos1);
+
+    /// The site filter that `read` applies.
+    bool passed_vfilter(bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+
+    /// Moves to the first record that ends at or after a position; a null `chrom` means the newest
+    /// record's contig. When it gets there by reading on (see `jump_threshold`), that record is the
+    /// newest one; through the index it is the next.
+    bool jump_to(const char* chrom, int32_t pos1);
+
+    /// Lists a variant and tells whether it is new. From now on `read` returns only the listed
+    /// variants, in the order of their keys, each found through the index.
+    bool add_variant_to_extract(const bcf_hdr_t* hdr, bcf1_t* rec);
+
+    /// Counts the called alleles of the selected samples into `allele_counts` and `allele_number`.
+    /// A record without GT gives a notice and false.
+    bool parse_genotypes(bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+
+    /// Fills `gp_buf` from a FORMAT field; false when the record lacks it.
+    ///  - "GT": the called genotype gets 1 - `err` and the others share `err`. A sample without a
+    ///    full call gets the Hardy-Weinberg proportions of the site.
+    ///  - "PL": as `parse_likelihoods`.
+    ///  - any other name: the field's probabilities, scaled to sum 1 and mixed with the samples'
+    ///    mean in the proportion `err`. A sample that lacks a value gets the mean.
+    bool parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char* field, double err);
+
+    /// Estimates the allele frequencies from phred-scaled likelihoods by EM. Leaves the posteriors
+    /// in `gp_buf` and the expected counts in `allele_counts`.
+    bool parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const char* field);
+
+    /// The frequency of the first ALT allele: with `use_info` and all samples selected from INFO
+    /// AF, or else AC / AN; otherwise from GT. 0 without an ALT allele or without called alleles.
+    double calculate_af(bool use_info, bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+
+    /// Sums the selected samples' ALT dosages into `allele_counts` and `allele_number`.
+    bool parse_dosages(bcf_hdr_t* hdr, bcf1_t* rec, const char* field);
+
+    /// Each fetches a FORMAT field of all samples into its half of `field_buf`; false when absent.
+    bool parse_int_fields(const char* field, bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+    bool parse_float_fields(const char* field, bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+
+    /// Sets `ploidies` for the record's place and tells whether they changed. Only the extract
+    /// mode calls it; otherwise every sample counts as diploid.
+    bool set_ploidies_by_sex(const bcf1_t* rec = nullptr);
+
+    /// "chrom:pos0:REF_ALT1_ALT2", valid until the next call.
+    const std::string& get_var_ID(bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
+
+    // Settings: the input.
+    std::string bcf_file_name;       // a file, or a pattern of chunk files (see `genomeChunk`)
+    std::string ref_file_name;       // FASTA file whose contigs give the chunks
+    std::string interval_file_name;  // or a list of the chunks
+    int32_t chunk_unit = kMaxPosition;
+    std::string target_region;     // chrom:beg-end
+    std::string target_file_name;  // contig, first and last position on each line
+    int32_t jump_threshold = 0;    // shorter jumps are made by reading on; `kMaxPosition` for all
+    int32_t progress_interval = 10000;  // records between notices; 0 for none
+
+    // Settings: the filters.
+    bcf_vfilter_arg vfilter;
+    bcf_gfilter_arg gfilter;
+    double keep_fraction = 1.0;  // below 1, the chance that a record is kept
+
+    // Settings: the samples, all of them when none is named, and their ploidies.
+    std::set<std::string> sample_id_set;
+    std::string sample_list_file_name;  // more IDs, in its first column
+    std::string sex_map_file_name;
+    SexMap sex_map;
+    std::string x_label = "X";
+    std::string y_label = "Y";
+    std::string mt_label = "MT";
+    int32_t x_nonpar_beg = 2699520;  // where males have one X: 1-based, inclusive
+    int32_t x_nonpar_end = 154931044;
+
+    // The reading.
+    BCFChunkedReader cdr;
+    genomeLoci target_loci;
+    bool extract_mode = false;
+    std::set<variantKeyS> variants_to_extract;
+    int64_t n_read = 0;     // taken from the input, accepted or not
+    int64_t n_skipped = 0;  // rejected by the site filter
+    int64_t n_missing = 0;  // listed variants that were not found
+    bool eof = false;
+
+    // The selected samples: in the header's order when all are, else in the order of their names.
+    std::vector<std::string> sample_names;
+    std::vector<int32_t> sample_indices;  // in the header
+    std::vector<int8_t> sample_sexes;
+    std::vector<int8_t> ploidies;
+    std::array<int8_t, 2> ploidy_state{2, 2};  // by sex
+    int32_t x_rid = -1;
+    int32_t y_rid = -1;
+    int32_t mt_rid = -1;
+
+    // What the genotype functions found in the record they last saw.
+    std::vector<double> allele_counts;  // REF first
+    int32_t allele_number = 0;
+    /// Genotype g of header sample s is at s x G + g, in VCF order. G = n(n + 1)/2 for the record's
+    /// n alleles, so it is 3 only at a site with exactly one ALT. Other samples than the selected
+    /// ones have zeros.
+    std::vector<float> gp_buf;
+    FormatValues<int32_t> gt_buf;
+    FormatValues<int32_t> pl_buf;
+    FormatValues<float> ds_buf;
+    struct {
+        FormatValues<int32_t> ints;
+        FormatValues<float> floats;
+    } field_buf;
+    std::string var_id;
+
+private:
+    void default_to_newest(bcf_hdr_t*& hdr, bcf1_t*& rec) const {
+        if (!hdr) hdr = header();
+        if (!rec) rec = cursor();
+    }
+
+    void open_input();
+    void select_samples();
+    void look_up_header_ids();
+    bool fetch(bcf1_t* rec);
+    bool fetch_accepted(bcf1_t* rec);
+    bool fetch_listed(bcf1_t* rec);
+    bool find(const variantKeyS& key, bcf1_t* rec);
+
+    void mask_calls_below(int32_t minimum, const char* field, bcf_hdr_t* hdr, bcf1_t* rec);
+    bool posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, double err);
+    bool posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* rec, const char* field, double err);
+    double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
+
+    int64_t header_changes_seen_ = 0;
+
+    // Kept from record to record for their memory.
+    HtsBuffer<float> info_floats_;
+    HtsBuffer<int32_t> info_ints_;
+    std::vector<double> frequencies_;  // by allele
+    std::vector<double> weights_;      // by genotype
+};
+
+}  // namespace tessary

@@ -1,0 +1,304 @@
+// The functions of `BCFFilteredReader` that read a record's genotypes and allele frequencies.
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <span>
+
+#include "framework/Error.h"
+#include "framework/PhredHelper.h"
+#include "framework/utils.h"
+#include "hts/bcf_filtered_reader.h"
+#include "hts/hts_utils.h"
+
+namespace tessary {
+namespace {
+
+constexpr const char* kParseGenotypes =
+    "bool BCFFilteredReader::parse_genotypes(bcf_hdr_t*, bcf1_t*)";
+
+/// The place of genotype j/k, with j <= k, in VCF order.
+constexpr size_t genotype_index(size_t j, size_t k) { return k * (k + 1) / 2 + j; }
+
+size_t count_genotypes(const bcf1_t* record) { return genotype_index(0, record->n_allele); }
+
+/// The allele that a GT value calls; negative for a missing allele and for padding.
+int32_t called_allele(int32_t gt) { return gt > 1 ? bcf_gt_allele(gt) : -1; }
+
+/// The genotype proportions that the allele frequencies imply. A haploid has only the homozygous
+/// genotypes, and ploidy 0 has none.
+template <class Number>
+void hardy_weinberg(std::span<const double> frequencies, int ploidy, std::span<Number> genotypes) {
+    std::ranges::fill(genotypes, 0);
+    for (size_t k = 0; k < frequencies.size(); ++k) {
+        if (ploidy == 1) genotypes[genotype_index(k, k)] = frequencies[k];
+        if (ploidy != 2) continue;
+        for (size_t j = 0; j <= k; ++j)
+            genotypes[genotype_index(j, k)] = frequencies[j] * frequencies[k] * (j == k ? 1 : 2);
+    }
+}
+
+/// Scales the values to sum 1; false when their sum is 0 or no finite number.
+template <class Number>
+bool normalise(std::span<Number> values) {
+    const double sum = std::accumulate(values.begin(), values.end(), 0.0);
+    if (sum == 0 || !std::isfinite(sum)) return false;
+    for (Number& value : values) value /= sum;
+    return true;
+}
+
+/// A missing value counts as the least likely, so a sample without any says nothing.
+double likelihood_of(int32_t pl) {
+    const bool in_table = pl >= 0 && pl <= phredConverter::kMaxScore;
+    return phredConv.phred2ErrRaw[in_table ? pl : phredConverter::kMaxScore];
+}
+
+void add_expected_alleles(std::span<const double> posteriors, int ploidy,
+                          std::span<double> counts) {
+    for (size_t k = 0; k < counts.size(); ++k) {
+        for (size_t j = 0; j <= k; ++j) {
+            counts[j] += posteriors[genotype_index(j, k)];
+            if (ploidy == 2) counts[k] += posteriors[genotype_index(j, k)];
+        }
+    }
+}
+
+/// `gp_buf` for one record, zeroed, as a row for each header sample.
+class ProbabilityRows {
+public:
+    ProbabilityRows(std::vector<float>& buffer, const bcf_hdr_t* header, const bcf1_t* record)
+        : buffer_(buffer), width_(count_genotypes(record)) {
+        buffer_.assign(bcf_hdr_nsamples(header) * width_, 0);
+    }
+
+    size_t width() const { return width_; }
+    std::span<float> operator[](size_t sample) const { return {&buffer_[sample * width_], width_}; }
+
+private:
+    std::vector<float>& buffer_;
+    size_t width_;
+};
+
+}  // namespace
+
+bool BCFFilteredReader::parse_genotypes(bcf_hdr_t* hdr, bcf1_t* rec) {
+    default_to_newest(hdr, rec);
+    const int32_t n_alleles = rec->n_allele;
+    if (!gt_buf.fetch(hdr, rec, "GT")) {
+        unpack(rec, BCF_UN_STR);
+        notice("Failed to parsing genotypes at %s:%s:%s", position_label(hdr, rec).c_str(),
+               n_alleles > 0 ? rec->d.allele[0] : ".", n_alleles > 1 ? rec->d.allele[1] : ".");
+        return false;
+    }
+    mask_calls_below(gfilter.min_dp, "DP", hdr, rec);
+    mask_calls_below(gfilter.min_gq, "GQ", hdr, rec);
+
+    allele_counts.assign(n_alleles, 0);
+    allele_number = 0;
+    for (size_t i = 0; i < sample_indices.size(); ++i) {
+        for (size_t copy = 0; copy < gt_buf.width(); ++copy) {
+            const int32_t allele = called_allele(gt_buf.at(sample_indices[i], copy));
+            if (allele >= n_alleles)
+                error("The genotype of %s at %s has allele %d, which the record does not list",
+                      sample_names[i].c_str(), position_label(hdr, rec).c_str(), allele);
+            if (allele < 0 || static_cast<int>(copy) >= ploidies[i]) continue;
+            ++allele_counts[allele];
+            ++allele_number;
+        }
+    }
+    return true;
+}
+
+void BCFFilteredReader::mask_calls_below(int32_t minimum, const char* field, bcf_hdr_t* hdr,
+                                         bcf1_t* rec) {
+    if (minimum <= 0) return;
+    if (!parse_int_fields(field, hdr, rec))
+        error("[E:%s:%d %s] Cannot find the field %s from the VCF file at position %s",
+              TESSARY_HERE, kParseGenotypes, field, position_label(hdr, rec).c_str());
+    // A missing value is stored as a negative number, so it fails too.
+    for (int32_t sample = 0; sample < bcf_hdr_nsamples(hdr); ++sample)
+        if (field_buf.ints.at(sample, 0) < minimum) gt_buf.fill(sample, bcf_gt_missing);
+}
+
+bool BCFFilteredReader::parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char* field,
+                                         double err) {
+    default_to_newest(hdr, rec);
+    if (std::strcmp(field, "GT") == 0) return posteriors_from_calls(hdr, rec, err);
+    if (std::strcmp(field, "PL") == 0) return parse_likelihoods(hdr, rec, field);
+    return posteriors_from_probabilities(hdr, rec, field, err);
+}
+
+bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, double err) {
+    if (!parse_genotypes(hdr, rec)) return false;
+    frequencies_ = allele_counts;
+    for (double& frequency : frequencies_)
+        frequency = (frequency + 1.0 / rec->n_allele) / (allele_number + 1);
+
+    const ProbabilityRows rows(gp_buf, hdr, rec);
+    const double error_share = rows.width() > 1 ? err / (rows.width() - 1) : 0;
+    for (size_t i = 0; i < sample_indices.size(); ++i) {
+        const int32_t sample = sample_indices[i];
+        const int32_t a = called_allele(gt_buf.at(sample, 0));
+        const int32_t b = called_allele(gt_buf.at(sample, 1));
+        if (a < 0 || b < 0) {
+            hardy_weinberg(frequencies_, ploidies[i], rows[sample]);
+        } else {
+            std::ranges::fill(rows[sample], error_share);
+            rows[sample][genotype_index(std::min(a, b), std::max(a, b))] = 1 - err;
+        }
+    }
+    return true;
+}
+
+bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* rec,
+                                                      const char* field, double err) {
+    if (!parse_float_fields(field, hdr, rec)) return false;
+    const ProbabilityRows rows(gp_buf, hdr, rec);
+
+    // The mean includes one imagined sample from a population with equally frequent alleles.
+    std::vector<double>& mean = weights_;
+    mean.resize(rows.width());
+    frequencies_.assign(rec->n_allele, 1.0 / rec->n_allele);
+    hardy_weinberg<double>(frequencies_, 2, mean);
+    int32_t n_in_mean = 1;
+    for (const int32_t sample : sample_indices) {
+        const std::span<float> row = rows[sample];
+        for (size_t g = 0; g < row.size(); ++g) row[g] = field_buf.floats.at(sample, g);
+        if (normalise(row)) {
+            for (size_t g = 0; g < row.size(); ++g) mean[g] += row[g];
+            ++n_in_mean;
+        } else {
+            std::ranges::fill(row, NAN);
+        }
+    }
+    for (double& value : mean) value /= n_in_mean;
+
+    for (const int32_t sample : sample_indices) {
+        const std::span<float> row = rows[sample];
+        for (size_t g = 0; g < row.size(); ++g)
+            row[g] = is_present(row[g]) ? mean[g] * err + row[g] * (1 - err) : mean[g];
+    }
+    return true;
+}
+
+bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const char* field) {
+    constexpr int kIterations = 10;
+    default_to_newest(hdr, rec);
+    if (!pl_buf.fetch(hdr, rec, field)) return false;
+    const ProbabilityRows rows(gp_buf, hdr, rec);
+    weights_.resize(rows.width());
+    const std::span<double> posteriors = weights_;
+
+    frequencies_.assign(rec->n_allele, 1.0 / rec->n_allele);
+    for (int iteration = 1; iteration <= kIterations; ++iteration) {
+        allele_counts.assign(rec->n_allele, 0);
+        allele_number = 0;
+        for (size_t i = 0; i < sample_indices.size(); ++i) {
+            hardy_weinberg(frequencies_, ploidies[i], posteriors);
+            for (size_t g = 0; g < posteriors.size(); ++g)
+                posteriors[g] *= likelihood_of(pl_buf.at(sample_indices[i], g));
+            if (!normalise(posteriors)) continue;  // ploidy 0
+            add_expected_alleles(posteriors, ploidies[i], allele_counts);
+            allele_number += ploidies[i];
+            if (iteration == kIterations)
+                std::ranges::copy(posteriors, rows[sample_indices[i]].begin());
+        }
+        if (allele_number == 0) break;
+        for (size_t a = 0; a < frequencies_.size(); ++a)
+            frequencies_[a] = allele_counts[a] / allele_number;
+    }
+    return true;
+}
+
+double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* rec) {
+    default_to_newest(hdr, rec);
+    const bool has_alt = rec->n_allele > 1;
+    if (use_info && bcf_hdr_nsamples(hdr) == std::ssize(sample_indices))
+        return has_alt ? af_from_info(hdr, rec) : 0;
+
+    if (!parse_genotypes(hdr, rec))
+        error("[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s",
+              TESSARY_HERE, "calculate_af", position_label(hdr, rec).c_str());
+    return has_alt && allele_number > 0 ? allele_counts[1] / allele_number : 0;
+}
+
+double BCFFilteredReader::af_from_info(bcf_hdr_t* hdr, bcf1_t* rec) {
+    if (bcf_get_info_float(hdr, rec, "AF", &info_floats_.data, &info_floats_.capacity) > 0 &&
+        is_present(info_floats_[0]))
+        return info_floats_[0];
+
+    notice(
+        "WARNING: Cannot find AF field from INFO field in VCF file, now calculate AF from AC/AN");
+    const auto required_count = [&](const char* tag) {
+        if (bcf_get_info_int32(hdr, rec, tag, &info_ints_.data, &info_ints_.capacity) > 0 &&
+            is_present(info_ints_[0]))
+            return info_ints_[0];
+        unpack(rec, BCF_UN_STR);
+        error("Cannot find %s field from INFO field at %s:%" PRId64, tag,
+              contig_label(hdr, rec->rid),
+              rec->pos + static_cast<int64_t>(std::strlen(rec->d.allele[0])));
+    };
+    const double ac = required_count("AC");
+    const double an = required_count("AN");
+    return an == 0 ? 0 : ac / an;
+}
+
+bool BCFFilteredReader::parse_dosages(bcf_hdr_t* hdr, bcf1_t* rec, const char* field) {
+    default_to_newest(hdr, rec);
+    if (!ds_buf.fetch(hdr, rec, field)) return false;
+    allele_counts.assign(rec->n_allele, 0);
+    allele_number = 0;
+    for (const int32_t sample : sample_indices) {
+        bool complete = true;
+        for (size_t allele = 1; allele < allele_counts.size(); ++allele) {
+            const float dosage = ds_buf.at(sample, allele - 1);
+            if (is_present(dosage)) allele_counts[allele] += dosage;
+            complete &= is_present(dosage);
+        }
+        if (complete) allele_number += 2;
+    }
+    allele_counts[0] =
+        allele_number - std::accumulate(allele_counts.begin(), allele_counts.end(), 0.0);
+    return true;
+}
+
+bool BCFFilteredReader::parse_int_fields(const char* field, bcf_hdr_t* hdr, bcf1_t* rec) {
+    default_to_newest(hdr, rec);
+    return field_buf.ints.fetch(hdr, rec, field);
+}
+
+bool BCFFilteredReader::parse_float_fields(const char* field, bcf_hdr_t* hdr, bcf1_t* rec) {
+    default_to_newest(hdr, rec);
+    return field_buf.floats.fetch(hdr, rec, field);
+}
+
+bool BCFFilteredReader::set_ploidies_by_sex(const bcf1_t* rec) {
+    if (!rec) rec = cursor();
+    std::array<int8_t, 2> by_sex{2, 2};  // female, male
+    if (rec->rid == x_rid) {
+        if (x_nonpar_beg <= rec->pos + 1 && rec->pos + 1 <= x_nonpar_end) by_sex = {2, 1};
+    } else if (rec->rid == y_rid) {
+        by_sex = {0, 1};
+    } else if (rec->rid == mt_rid) {
+        by_sex = {1, 1};
+    }
+    if (by_sex == ploidy_state) return false;
+
+    ploidy_state = by_sex;
+    for (size_t i = 0; i < ploidies.size(); ++i) ploidies[i] = by_sex[sample_sexes[i] == kMale];
+    return true;
+}
+
+const std::string& BCFFilteredReader::get_var_ID(bcf_hdr_t* hdr, bcf1_t* rec) {
+    default_to_newest(hdr, rec);
+    unpack(rec, BCF_UN_STR);
+    var_id.clear();
+    append(var_id, contig_label(header(), rec->rid), ':', rec->pos);
+    for (uint32_t i = 0; i < rec->n_allele; ++i)
+        append(var_id, i == 0 ? ':' : '_', rec->d.allele[i]);
+    return var_id;
+}
+
+}  // namespace tessary
