@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "expression/cmd_plp_make_dge_matrix.h"
 #include "framework/Error.h"
 #include "framework/commands.h"
 
@@ -14,6 +15,8 @@ namespace {
 std::vector<longCommandList> command_table() {
     return {
         {"Single cell analysis"},
+        {"plp-make-dge-matrix", cmdPlpMakeDGEMatrix,
+         "Make Digital Expression Matrix from Digital Pileups"},
     };
 }
 

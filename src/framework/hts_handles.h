@@ -60,6 +60,11 @@ struct KString : kstring_t {
     std::string_view view() const { return {s ? s : "", l}; }
 };
 
+/// Replaces the content of a caller's growable text.
+inline void assign(kstring_t* target, std::string_view text) {
+    if (kputsn(text.data(), text.size(), ks_clear(target)) < 0) throw std::bad_alloc();
+}
+
 /// An array that htslib grows: `bcf_get_info_float(hdr, rec, "AF", &af.data, &af.capacity)`.
 template <class T>
 struct HtsBuffer {

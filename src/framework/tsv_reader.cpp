@@ -94,6 +94,14 @@ double tsv_reader::double_field_at(int32_t i) const {
     return std::strtod(checked_field(i, "double_field_at").data(), nullptr);
 }
 
+int32_t tsv_reader::count_field_at(int32_t i) const {
+    const std::string_view text = checked_field(i, "int_field_at");
+    const std::optional<int32_t> count = parse_number<int32_t>(text);
+    if (!count || *count < 0)
+        fail("Column %d holds %s instead of a number of at least 0", i + 1, text.data());
+    return *count;
+}
+
 int32_t tsv_reader::store_to_vector(std::vector<std::string>& texts) const {
     texts.assign(fields.begin(), fields.end());
     return nfields;

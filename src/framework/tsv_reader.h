@@ -35,6 +35,9 @@ public:
     double double_field_at(int32_t i) const;
     std::string_view field_at(int32_t i) const { return checked_field(i, "str_field_at"); }
 
+    /// Field `i` as an id or a count: anything but a whole number from 0 to 2^31 - 1 is fatal.
+    int32_t count_field_at(int32_t i) const;
+
     /// Makes `texts` a copy of the fields and returns their number.
     int32_t store_to_vector(std::vector<std::string>& texts) const;
 

@@ -60,10 +60,6 @@ char* resized(kstring_t* text, size_t length) {
     return text->s;
 }
 
-void assign(kstring_t* text, std::string_view value) {
-    std::ranges::copy(value, resized(text, value.size()));
-}
-
 }  // namespace
 
 AlignedBase aligned_base_at(const bam1_t* read, int64_t pos0) {

@@ -7,7 +7,10 @@
 #include "hts/bam_utils.h"
 #include "hts/bcf_utils.h"
 #include "hts/fasta_utils.h"
+#include "hts/genome_interval.h"
+#include "hts/genotype_index.h"
 #include "hts/output_file.h"
+#include "hts/variant_text.h"
 
 namespace tessary {
 

@@ -29,6 +29,13 @@ struct DropletTable : PileupTable {
 constexpr DropletTable kDropletTable{
     {".cel.gz", "#DROPLET_ID\tBARCODE\tNUM.READ\tNUM.UMI\tNUM.UMIwSNP\tNUM.SNP\n"}};
 
+/// The same file without NUM.UMIwSNP: nothing writes this form, but the matrix command reads it.
+struct ShortDropletTable : PileupTable {
+    enum Column { kId, kBarcode, kReads, kUmis, kSnps };
+};
+constexpr ShortDropletTable kShortDropletTable{
+    {".cel.gz", "#DROPLET_ID\tBARCODE\tNUM.READ\tNUM.UMI\tNUM.SNP\n"}};
+
 /// One row per SNP.
 struct SnpTable : PileupTable {
     enum Column { kId, kChrom, kPos, kRef, kAlt, kAf };

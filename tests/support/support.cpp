@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "framework/Error.h"
+#include "framework/IO.h"
 #include "framework/hts_handles.h"
 
 // Null unless the sanitizers are linked in.
@@ -20,8 +21,6 @@ extern "C" [[gnu::weak]] void __lsan_disable();
 
 namespace tessary {
 namespace {
-
-using GzipFile = std::unique_ptr<gzFile_s, Releaser<gzclose>>;
 
 void require(bool ok, const std::string& path) {
     if (!ok) throw std::runtime_error("the test cannot use " + path);

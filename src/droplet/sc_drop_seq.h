@@ -1,0 +1,122 @@
+// The pileup of a run in memory: its droplets, its SNPs, and the UMIs that each droplet showed at
+// each SNP.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "droplet/observation_store.h"
+#include "droplet/text_table.h"
+#include "droplet/umi_codec.h"
+#include "framework/hts_handles.h"
+
+namespace tessary {
+
+struct sc_snp_t {
+    int32_t rid;  // contig id
+    int32_t pos;  // 1-based
+    char ref;
+    char alt;
+    double af = 0;  // frequency of ALT
+    /// P(0/0), P(0/1) and P(1/1) of each individual in turn, or null. The library owns them.
+    const double* gps = nullptr;
+};
+
+/// A variant record as a SNP: the first bases of REF and of the first ALT allele, '.' for an allele
+/// that it lacks. A position beyond 32 bits is fatal.
+sc_snp_t site_of(bcf1_t* record);
+
+/// What a droplet needs to be kept.
+struct DropletMinimums {
+    int32_t reads = 0;
+    int32_t uniq = 0;  // UMIs at SNPs
+    int32_t snps = 0;
+};
+
+/// Filled through the `add_` functions; after `finish` the observations can be read.
+/// Droplet ("cell") and SNP ids count from 0 in the order of adding.
+class sc_dropseq_lib_t {
+public:
+    /// The droplet's id; a barcode that is known keeps its own.
+    int32_t add_cell(std::string_view barcode);
+
+    /// A new SNP's id, also for a site that is there already. `gps` is copied.
+    int32_t add_snp(int32_t rid, int32_t pos, char ref, char alt, double af,
+                    std::span<const double> gps = {});
+
+    /// Records one base; true when the UMI is new for this SNP and droplet. A repeat keeps the
+    /// allele and quality of the first. Counting the read in `cell_reads` is up to the caller.
+    bool add_read(int32_t snpid, int32_t cellid, UmiKey umi, int allele, int bq);
+    bool add_read(int32_t snpid, int32_t cellid, std::string_view umi, int allele, int bq) {
+        return add_read(snpid, cellid, umi_codec.encode(umi), allele, bq);
+    }
+
+    /// Promises that the SNPs below `snpid` get no more reads, which saves most of their memory.
+    void close_snps_before(int32_t snpid) { observations_.close_before(snpid, umi_codec); }
+
+    /// Ends the adding of reads.
+    void finish();
+
+    /// Takes the observations from each droplet that misses a minimum, and returns the number of
+    /// such droplets. They keep their ids, barcodes and counts of reads and UMIs.
+    int32_t prune_cells(const DropletMinimums& minimums);
+    bool meets(int32_t cellid, const DropletMinimums& minimums) const;
+
+    /// Forgets the droplets and their observations but keeps the SNPs, ready for other droplets.
+    void clear_cells();
+
+    /// Adds the first column of a file to `valid_barcodes` and returns the size of that set.
+    int32_t load_valid_barcodes(const std::string& filename);
+
+    int32_t nbcs() const { return bcs.size(); }
+    int32_t nsnps() const { return static_cast<int32_t>(snps.size()); }
+
+    /// The id of the barcode's droplet, or `TextTable::kAbsent`.
+    int32_t bc2id(std::string_view barcode) const { return bcs.find(barcode); }
+
+    /// The covered (SNP, droplet) pairs by SNP and then droplet: all, or those of one SNP.
+    std::span<const Coverage> snp_umis() const { return observations_.coverage(); }
+    std::span<const Coverage> snp_umis(int32_t snpid) const;
+
+    /// Those of one droplet, by SNP.
+    std::span<const Coverage> cell_umis(int32_t cellid) const;
+
+    umi_map umis(const Coverage& pair) const { return observations_.umis(pair); }
+
+    // What `load_from_plp` lets in.
+    int32_t minUMI = 0;
+    int32_t minSNP = 0;
+    int32_t minRead = 0;
+    int32_t minBQ = 1;
+    int32_t capBQ = 60;
+    TextTable valid_barcodes;  // empty: every barcode
+
+    TextTable chroms;  // contig names by `sc_snp_t::rid`
+    std::vector<sc_snp_t> snps;
+    UmiCodec umi_codec;
+
+    // By droplet id.
+    TextTable bcs;
+    std::vector<int64_t> cell_reads;
+    std::vector<int64_t> cell_snp_obs;  // bases recorded, repeats included
+    std::vector<int64_t> cell_uniq;     // (SNP, UMI) pairs
+    std::vector<int32_t> cell_snps;     // covered SNPs; set by `finish`
+    std::vector<double> cell_scores;    // for the genotype-free deconvolution to fill
+
+private:
+    void resize_cell_vectors();
+    void index_by_cell() const;
+
+    std::vector<std::unique_ptr<double[]>> probabilities_;
+    ObservationStore observations_;
+
+    // Built at the first `cell_umis`, which the producers of pileups never call.
+    mutable std::vector<Coverage> by_cell_;
+    mutable std::vector<size_t> cell_starts_;
+};
+
+}  // namespace tessary

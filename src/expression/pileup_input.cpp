@@ -1,0 +1,111 @@
+#include "expression/pileup_input.h"
+
+#include <cinttypes>
+#include <iterator>
+#include <string_view>
+
+#include "framework/Error.h"
+#include "framework/tsv_reader.h"
+#include "framework/utils.h"
+#include "hts/pileup_format.h"
+
+namespace tessary {
+namespace {
+
+constexpr int64_t kUmisPerNotice = 1000000;
+
+/// Reads the header in either of its forms and returns the column of NUM.SNP.
+int32_t read_droplet_header(tsv_reader& reader) {
+    const char* path = reader.filename.c_str();
+    if (reader.read_line() == 0) error("Cannot read the first line of %s", path);
+    if (kDropletTable.is_header(reader)) return DropletTable::kSnps;
+    if (kShortDropletTable.is_header(reader)) return ShortDropletTable::kSnps;
+
+    const char* between = "(NUM.UMIwSNP-optional) ";
+    if (reader.nfields == DropletTable::kSnps + 1) between = "NUM.UMIwSNP ";
+    if (reader.nfields == ShortDropletTable::kSnps + 1) between = "";
+    error(
+        "The header line of %s is malformed or outdated. Expecting #DROPLET_ID BARCODE NUM.READ "
+        "NUM.UMI %sNUM.SNP",
+        path, between);
+}
+
+/// The column of the current UMI's droplet; nothing when it is to be skipped.
+std::optional<int32_t> column_of_umi(const tsv_reader& reader, const DropletColumns& droplets) {
+    const std::optional<int64_t> id = parse_number<int64_t>(reader.field_at(UmiTable::kDroplet));
+    if (!id) reader.fail("Cannot read %s as a droplet ID", reader.str_field_at(UmiTable::kDroplet));
+    if (*id >= 0 && *id < std::ssize(droplets.column_by_id)) return droplets.column_by_id[*id];
+    if (droplets.skipped() == 0) reader.fail("Cannot find barcode ID %" PRId64, *id);
+    return std::nullopt;
+}
+
+[[noreturn]] void refuse_block(const tsv_reader& reader, int32_t field) {
+    reader.fail("Cannot parse %s in genomeLocus::genomeLocus()%s", reader.str_field_at(field),
+                is_unstranded_block(reader.field_at(field))
+                    ? ". This is how digital-pileup writes a block, but this command needs the "
+                      "output of dsc-pileup"
+                    : "");
+}
+
+StrandedBlockText block_at(const tsv_reader& reader, int32_t field) {
+    const std::string_view text = reader.field_at(field);
+    if (const auto stranded = parse_stranded_block(text)) return *stranded;
+    if (const auto plain = parse_block(text)) return {*plain, /*reverse=*/false};
+    refuse_block(reader, field);
+}
+
+void read_blocks(const tsv_reader& reader, std::vector<StrandedBlockText>& blocks) {
+    // The unstranded form begins its blocks a column early: with only one it would pass as empty.
+    if (is_unstranded_block(reader.field_at(UmiTable::kReverseBases)))
+        refuse_block(reader, UmiTable::kReverseBases);
+    blocks.clear();
+    for (int32_t field = UmiTable::kFirstBlock; field < reader.nfields; ++field)
+        blocks.push_back(block_at(reader, field));
+}
+
+}  // namespace
+
+DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& minimum) {
+    const std::string path = kDropletTable.path(prefix);
+    notice("Reading barcode information from %s..", path.c_str());
+    tsv_reader reader(path);
+    const int32_t snps_column = read_droplet_header(reader);
+
+    DropletColumns droplets;
+    while (reader.read_line() > 0) {
+        const int64_t id = reader.int_field_at(DropletTable::kId);
+        if (id != std::ssize(droplets.column_by_id))
+            error("[E:%s] Observed DROPLET_ID %" PRId64
+                  " is different from expected DROPLET_ID %zu. Did you modify the digital pileup "
+                  "files by yourself?",
+                  "int32_t cmdPlpMakeDGEMatrix(int32_t, char**)", id, droplets.column_by_id.size());
+        const int64_t reads = reader.int_field_at(DropletTable::kReads);
+        const int64_t umis = reader.int_field_at(DropletTable::kUmis);
+        const int64_t snps = reader.int_field_at(snps_column);
+
+        std::optional<int32_t>& column = droplets.column_by_id.emplace_back();
+        if (reads < minimum.reads || umis < minimum.umis || snps < minimum.snps) continue;
+        column = static_cast<int32_t>(droplets.barcodes.size());
+        droplets.barcodes.emplace_back(reader.field_at(DropletTable::kBarcode));
+    }
+    notice("Finished loading %zu droplets, skipping %zu.", droplets.barcodes.size(),
+           droplets.skipped());
+    return droplets;
+}
+
+void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter) {
+    const std::string path = kUmiTable.path(prefix);
+    notice("Reading UMI information from %s..", path.c_str());
+    tsv_reader reader(path);
+    std::vector<StrandedBlockText> blocks;
+    while (reader.read_line() > 0) {
+        const std::optional<int32_t> column = column_of_umi(reader, droplets);
+        if (!column) continue;
+        if (reader.nlines % kUmisPerNotice == 0)
+            notice("Processing %" PRId64 " UMIs over %d barcodes", reader.nlines, *column);
+        read_blocks(reader, blocks);
+        counter.add(*column, blocks);
+    }
+}
+
+}  // namespace tessary

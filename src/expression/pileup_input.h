@@ -1,0 +1,33 @@
+// Reads what a count matrix needs from a pileup: its droplets and their UMIs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expression/umi_counter.h"
+
+namespace tessary {
+
+/// What a droplet needs to be kept.
+struct DropletMinimum {
+    int32_t reads = 0;
+    int32_t umis = 0;
+    int32_t snps = 0;
+};
+
+/// The droplets that are kept are the columns of the matrices, in the order of their ids.
+struct DropletColumns {
+    std::vector<std::optional<int32_t>> column_by_id;  // nothing for a skipped droplet
+    std::vector<std::string> barcodes;                 // by column
+
+    size_t skipped() const { return column_by_id.size() - barcodes.size(); }
+};
+
+DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& minimum);
+
+/// Gives the counter every UMI of the kept droplets. The file's unstranded form is fatal.
+void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter);
+
+}  // namespace tessary

@@ -1,0 +1,204 @@
+#include <filesystem>
+
+#include "expression/count_matrix.h"
+#include "expression/gtf_text.h"
+
+namespace tessary {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// B and A overlap at 550-600, and so does M on the other strand. The positions of H and I add up
+// to more than 32 bits hold.
+constexpr const char* kGenes = R"(c gene 100 600 + .|gene_id 'B'; gene_name 'Bee'; gene_type 'own';
+c transcript 100 600 + .|gene_id 'B'; transcript_id 'B1'; gene_type 'own';
+c exon 100 200 + .|transcript_id 'B1'; gene_type 'own';
+c exon 500 600 + .|transcript_id 'B1'; gene_type 'own';
+c CDS 300 400 + 0|transcript_id 'B1'; gene_type 'own';
+c transcript 150 200 + .|gene_id 'B'; transcript_id 'B2'; gene_type 'own';
+c exon 150 200 + .|transcript_id 'B2'; gene_type 'own';
+c gene 550 900 + .|gene_id 'A'; gene_biotype 'lincRNA';
+c transcript 550 900 + .|gene_id 'A'; transcript_id 'A1'; gene_biotype 'lincRNA';
+c exon 550 900 + .|transcript_id 'A1'; gene_biotype 'lincRNA';
+c gene 500 600 - .|gene_id 'M'; gene_type 'other';
+c transcript 500 600 - .|gene_id 'M'; transcript_id 'M1'; gene_type 'other';
+c exon 500 600 - .|transcript_id 'M1'; gene_type 'other';
+h:1 gene 100 200 + .|gene_id 'H'; gene_type 'other';
+h:1 transcript 100 200 + .|gene_id 'H'; transcript_id 'H1'; gene_type 'other';
+h:1 exon 100 200 + .|transcript_id 'H1'; gene_type 'other';
+h:1 gene 2147483000 2147483647 + .|gene_id 'I'; gene_type 'other';
+h:1 transcript 2147483000 2147483647 + .|gene_id 'I'; transcript_id 'I1'; gene_type 'other';
+h:1 exon 2147483000 2147483647 + .|transcript_id 'I1'; gene_type 'other';
+)";
+
+constexpr const char* kDroplets = R"(#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP
+0 TT 1 9 0 9
+1 AA 9 . 0 9
+2 GG 9 9 9 1
+)";
+
+constexpr const char* kBanner = "%%MatrixMarket matrix coordinate integer general\n%\n";
+
+class DgeMatrix : public testing::Test {
+protected:
+    DgeMatrix() {
+        dir.write_gzip("genes.gtf.gz", gtf_text(kGenes));
+        dir.write_gzip("p.cel.gz", tabs(kDroplets));
+    }
+
+    RunResult run(const std::string& umis, Arguments options = {},
+                  const std::string& gtf = "genes.gtf.gz") const {
+        std::filesystem::remove_all(dir.path("out"));
+        dir.write_gzip("p.umi.gz", tabs(umis));
+        options.insert(options.begin(),
+                       {"plp-make-dge-matrix", "--plp", "p", "--gtf", gtf, "--out", "out"});
+        return dir.run(options);
+    }
+
+    /// The gene matrix as "gene barcode count; ...", once its size line has been checked.
+    std::string gene_counts() const {
+        if (std::filesystem::is_empty(dir.path("out"))) return "none";
+        const auto genes = rows_of(dir.read("out/gene/genes.tsv"));
+        const auto barcodes = rows_of(dir.read("out/gene/barcodes.tsv"));
+        const auto lines = rows_of(dir.read("out/gene/matrix.mtx"), ' ');
+        EXPECT_THAT(lines.at(2),
+                    ElementsAre(std::to_string(genes.size()), std::to_string(barcodes.size()),
+                                std::to_string(lines.size() - 3)));
+        std::string counts;
+        for (size_t i = 3; i < lines.size(); ++i)
+            counts += (i > 3 ? "; " : "") + genes.at(std::stoi(lines[i][0]) - 1)[0] + ' ' +
+                      barcodes.at(std::stoi(lines[i][1]) - 1)[0] + ' ' + lines[i][2];
+        return counts;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(DgeMatrix, WritesAMatrixForEachKindOfFeatureWhateverTheOrderOfTheUmis) {
+    ASSERT_THAT(run(R"(2 u 9 0 c:800:9:+
+0 u 9 0 c:100:9:+
+2 v 19 0 c:190:9:+ c:199:1:+ c:500:9:+
+0 v 9 0 c:120:9:+
+0 w 0 0
+)"),
+                Succeeds());
+    const struct {
+        std::string type, features, entries;
+    } matrices[] = {
+        {"gene", "B Bee\nA A\n", "2 3 3\n1 1 2\n1 3 1\n2 3 1\n"},
+        {"transcript", "B1 Bee:B1\nB2 Bee:B2\nA1 A:A1\n", "3 3 4\n1 1 2\n1 3 1\n2 3 1\n3 3 1\n"},
+        {"exon",
+         "B1:c:100-200 Bee:B1:c:100-200\nB1:c:500-600 Bee:B1:c:500-600\n"
+         "B2:c:150-200 Bee:B2:c:150-200\nA1:c:550-900 A:A1:c:550-900\n",
+         "4 3 5\n1 1 2\n1 3 1\n2 3 1\n3 3 1\n4 3 1\n"}};
+    for (const auto& m : matrices) {
+        EXPECT_EQ(dir.read("out/" + m.type + "/barcodes.tsv"), "TT\nAA\nGG\n");
+        EXPECT_EQ(dir.read("out/" + m.type + "/genes.tsv"), tabs(m.features));
+        EXPECT_EQ(dir.read("out/" + m.type + "/matrix.mtx"), kBanner + m.entries);
+    }
+}
+
+TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
+    const struct {
+        std::string blocks;
+        Arguments options;
+        std::string counts;
+    } cases[] = {{"c:91:10:+", {}, "B TT 1"},
+                 {"c:90:10:+ c:201:299:+ c:100:9:- elsewhere:100:9:+", {}, "none"},
+                 {"c:560:9:-", {}, "M TT 1"},
+                 {"c:500:9", {}, "B TT 1"},
+                 {"c:560:9:+", {}, "A TT 1"},
+                 {"c:100:9:+ h:1:100:9:+ c:500:9:-", {}, "B TT 1; H TT 1"},
+                 // Start and end add up to 700 for B and to 1450 for A.
+                 {"c:560:9:+", {"--uniq-bin", "2901"}, "B TT 1; A TT 1"},
+                 {"c:560:9:+", {"--uniq-bin", "2902"}, "A TT 1"},
+                 {"h:1:100:9:+ h:1:2147483647:1:+", {}, "H TT 1; I TT 1"},
+                 {"c:560:9:+", {"--gene-type", "own"}, "B TT 1"},
+                 {"c:560:9:+ h:1:100:9:+",
+                  {"--gene-type", "other", "--common-gene-types"},
+                  "A TT 1; H TT 1"},
+                 {"chrc:100:9:+", {"--gtf-add-chr"}, "B TT 1"}};
+    for (const auto& c : cases) {
+        ASSERT_THAT(run("0 u 9 9 " + c.blocks + "\n", c.options), Succeeds());
+        EXPECT_EQ(gene_counts(), c.counts) << c.blocks;
+    }
+
+    dir.write("bare.gtf", gtf_text("chrc exon 1 9 + .|gene_id 'G'; transcript_id 'T';"));
+    ASSERT_THAT(
+        run("0 u 1 0 c:9:1:+\n", {"--create-gene-transcript", "--gtf-remove-chr"}, "bare.gtf"),
+        Succeeds());
+    EXPECT_EQ(gene_counts(), "G TT 1");
+}
+
+TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
+    // Droplet 7 is unknown, which is let pass once any droplet has been skipped.
+    const std::string umis =
+        "0 u 1 0 c:100:1:+\n1 u 1 0 c:100:1:+\n2 u 1 0 c:100:1:+\n7 u 1 0 c:100:1:+\n";
+    const std::pair<const char*, const char*> cases[] = {{"--min-total", "B AA 1; B GG 1"},
+                                                         {"--min-uniq", "B TT 1; B GG 1"},
+                                                         {"--min-snp", "B TT 1; B AA 1"}};
+    for (const char* droplets :
+         {kDroplets,
+          "#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 9 9\n1 AA 9 . 9\n2 GG 9 9 1\n"}) {
+        dir.write_gzip("p.cel.gz", tabs(droplets));
+        for (const auto& [option, counts] : cases) {
+            const RunResult result = run(umis, {option, "9", "--group-list", "absent"});
+            ASSERT_THAT(result, Succeeds());
+            EXPECT_THAT(result.err, HasSubstr("Finished loading 2 droplets, skipping 1.\n"));
+            EXPECT_EQ(gene_counts(), counts) << option;
+        }
+    }
+    EXPECT_THAT(run(umis), FailsWith("Cannot find barcode ID 7"));
+}
+
+TEST_F(DgeMatrix, RefusesFaultyInput) {
+    const std::pair<const char*, const char*> umi_files[] = {
+        {"0 u 9 0 c:100:+\n",
+         "Cannot parse c:100:+ in genomeLocus::genomeLocus() (p.umi.gz, line 1)"},
+        {"0 u 9 0 c\n", "Cannot parse c in"},
+        {"0 u 9 c:100-108\n", "needs the output of dsc-pileup"},
+        {"0 u\n", "Cannot access field"},
+        {"-1 u 0 0\n", "Cannot find barcode ID -1"},
+        {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"}};
+    for (const auto& [umis, message] : umi_files) EXPECT_THAT(run(umis), FailsWith(message));
+    EXPECT_THAT(run("", {}, "absent.gtf"), FailsWith("Cannot open file absent.gtf for reading"));
+
+    const std::pair<std::string, const char*> droplet_files[] = {
+        {"", "Cannot read the first line of p.cel.gz"},
+        {"a b c d e\n", "NUM.READ NUM.UMI NUM.SNP"},
+        {"a b c d e f\n", "NUM.UMI NUM.UMIwSNP NUM.SNP"},
+        {"a\n", "NUM.UMI (NUM.UMIwSNP-optional) NUM.SNP"},
+        {kDroplets + std::string("4 CC 1 1 1 1\n"), "4 is different from expected DROPLET_ID 3."},
+        {kDroplets + std::string("3 CC 1 1 1\n"), "Cannot access field"}};
+    for (const auto& [droplets, message] : droplet_files) {
+        dir.write_gzip("p.cel.gz", tabs(droplets));
+        EXPECT_THAT(run(""), FailsWith(message));
+    }
+}
+
+TEST_F(DgeMatrix, ChecksItsOptionsBeforeItMakesItsDirectory) {
+    EXPECT_THAT(run("", {}, ""), FailsWith("Missing required option(s) : --plp, --out, --gtf"));
+    for (const std::string size : {"-1", "0", "1"}) {
+        EXPECT_THAT(run("", {"--uniq-bin", size}), FailsWith("--uniq-bin " + size + " gives"));
+        EXPECT_FALSE(dir.exists("out"));
+    }
+    EXPECT_THAT(dir.run({"plp-make-dge-matrix", "--plp", "x", "--gtf", "x", "--out", "."}),
+                FailsWith("FATAL ERROR -- Cannot create a directory ."));
+}
+
+TEST(CountMatrix, NamesTheFileThatCannotBeWritten) {
+    const gtfGene gene("c", 1, 9, true, "G", "name", "type");
+    const CountMatrix matrix{kGeneType, {{&gene, {{0, 1}}}}};
+    for (const char* name : {"barcodes.tsv", "genes.tsv", "matrix.mtx"}) {
+        const TempDir dir;
+        const auto write = [&] { write_count_matrix(dir.path("."), matrix, {"AA"}, [] {}); };
+        const std::string path = dir.path("./") + name;
+        std::filesystem::create_directory(path);
+        EXPECT_THAT(fatal_message(write), HasSubstr("Cannot open file " + path + " for writing"));
+        dir.full_disk(name);
+        EXPECT_THAT(fatal_message(write), HasSubstr(path + ": No space left"));
+    }
+}
+
+}  // namespace
+}  // namespace tessary
