@@ -8,6 +8,7 @@
 #include "expression/cmd_plp_make_dge_matrix.h"
 #include "framework/Error.h"
 #include "framework/commands.h"
+#include "pileup/pileup_commands.h"
 
 namespace tessary {
 namespace {
@@ -15,6 +16,11 @@ namespace {
 std::vector<longCommandList> command_table() {
     return {
         {"Single cell analysis"},
+        {"digital-pileup", cmdVellDigitalPileup,
+         "Produce pileup of dsc-RNAseq (old version of dsc-pileup)"},
+        {"dsc-pileup", cmdVellDscPileup, "Produce pileup of dsc-RNAseq"},
+        {"dsc-dump", cmdVellDscDump, "Produce a file dump of dsc-RNAseq"},
+        {"dsc-dump2plp", cmdVellDscDump2Pileup, "Produce a pileup from a dump of dsc-RNAseq"},
         {"plp-make-dge-matrix", cmdPlpMakeDGEMatrix,
          "Make Digital Expression Matrix from Digital Pileups"},
     };

@@ -1,0 +1,67 @@
+#include "pileup/library_sink.h"
+
+#include <cinttypes>
+
+#include "framework/Error.h"
+
+namespace tessary {
+
+void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
+                       const DropletMinimums& minimums) {
+    ReadWalk walk(inputs_, options, rules);
+    const ReadWalk::Counts counts = walk.run(*this);
+    walk.report_suppressed_warnings();
+    report_totals(options, counts);
+    inputs_.reads.close();
+
+    library_.finish();
+    notice("Starting to prune out cells with too few reads...");
+    notice("Finishing pruning out %d cells with too few reads...", library_.prune_cells(minimums));
+}
+
+std::optional<int32_t> LibrarySink::add_site(sc_snp_t site) {
+    return library_.add_snp(site.rid, site.pos, site.ref, site.alt,
+                            inputs_.variants.calculate_af(true));
+}
+
+void LibrarySink::add_read(const WalkedRead& read) {
+    ++library_.cell_reads[read.droplet];
+    const UmiKey umi = blocks_ || !read.bases.empty() ? library_.umi_codec.encode(read.umi) : 0;
+    if (blocks_) blocks_->add_read(read, umi);
+    if (!read.on_vcf_contig) return;
+
+    int new_umis = 0;
+    for (const SiteBase& base : read.bases)
+        new_umis += library_.add_read(base.site, read.droplet, umi, base.allele, base.quality);
+    library_.close_snps_before(read.first_open_site);
+
+    if (new_umis > 1) ++passed_at_several_snps_;
+    if (new_umis > 0)
+        ++passed_;
+    else if (!read.bases.empty())
+        ++redundant_;
+    else if (read.covers_site)
+        ++base_qc_failed_;
+    else
+        ++noninformative_;
+}
+
+void LibrarySink::report_totals(const WalkOptions& options, const ReadWalk::Counts& counts) const {
+    const auto total = [](const char* what, int64_t reads) {
+        notice("Total number %s : %" PRId64, what, reads);
+    };
+    const SAMFilteredReader& reads = inputs_.reads;
+    notice("Finished reading %d markers from the VCF file", library_.nsnps());
+    total("input reads", reads.n_read);
+    if (options.exclude_flag) total("of unmapped or QC-failed reads", counts.excluded_by_flag);
+    notice("Total number of read-QC-passed reads : %" PRId64 " ", reads.n_read - reads.n_skipped);
+    total("of skipped reads with ignored barcodes", counts.ignored_barcode);
+    total("of non-skipped reads with considered barcodes", counts.considered_barcode);
+    total("of gapped/noninformative reads", noninformative_);
+    total("of base-QC-failed reads", base_qc_failed_);
+    total("of redundant reads", redundant_);
+    total("of pass-filtered reads", passed_);
+    total("of pass-filtered reads overlapping with multiple SNPs", passed_at_several_snps_);
+}
+
+}  // namespace tessary

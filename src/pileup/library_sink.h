@@ -1,0 +1,44 @@
+// Fills a droplet library from a walk.
+#pragma once
+
+#include <cstdint>
+
+#include "droplet/sc_drop_seq.h"
+#include "pileup/read_walk.h"
+#include "pileup/umi_blocks.h"
+
+namespace tessary {
+
+/// Makes a SNP of every variant record, with the frequency that the VCF gives. A command that
+/// wants more of a record overrides `add_site`.
+class LibrarySink : public WalkSink {
+public:
+    /// `blocks` also receives every read's aligned blocks, unless it is null.
+    LibrarySink(WalkInputs& inputs, sc_dropseq_lib_t& library, UmiBlocks* blocks = nullptr)
+        : inputs_(inputs), library_(library), blocks_(blocks) {}
+
+    /// Walks the open inputs, reports the totals, and finishes and prunes the library.
+    void fill(const WalkOptions& options, const WalkRules& rules, const DropletMinimums& minimums);
+
+    std::optional<int32_t> add_site(sc_snp_t site) override;
+    int32_t add_droplet(std::string_view barcode) override { return library_.add_cell(barcode); }
+    void add_read(const WalkedRead& read) override;
+
+protected:
+    WalkInputs& inputs_;
+    sc_dropseq_lib_t& library_;
+
+private:
+    void report_totals(const WalkOptions& options, const ReadWalk::Counts& counts) const;
+
+    UmiBlocks* blocks_;
+
+    // Reads on the VCF's contigs, by the best that any of their bases did.
+    int64_t noninformative_ = 0;
+    int64_t base_qc_failed_ = 0;
+    int64_t redundant_ = 0;
+    int64_t passed_ = 0;
+    int64_t passed_at_several_snps_ = 0;
+};
+
+}  // namespace tessary

@@ -1,0 +1,73 @@
+#include "pileup/read_tags.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdlib>
+
+#include "framework/Error.h"
+#include "hts/hts_utils.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kMissing = ".";
+constexpr int64_t kMostWarnings = 10;
+
+void check_tag_name(const std::string& name, const char* kind, const CommandIdentity& command) {
+    if (!name.empty() && name.size() != 2)
+        error("%s Cannot recognize %s tag %s. It is suppose to be a length 2 string",
+              command.error_prefix().c_str(), kind, name.c_str());
+}
+
+}  // namespace
+
+ReadTags::ReadTags(const SAMFilteredReader& reads, const WalkOptions& options,
+                   const WalkRules& rules)
+    : reads_(reads),
+      rules_(rules),
+      group_tag_{options.tag_group, options.skip_empty_group,   "Droplet/Cell",
+                 "group",           "missing Droplet/Cell tag", "droplet/cell barcode"},
+      umi_tag_{options.tag_umi, options.skip_empty_umi, "UMI", "UMI", "UMI", "UMI"} {
+    check_tag_name(options.tag_group, "group", rules.command);
+    check_tag_name(options.tag_umi, "UMI", rules.command);
+}
+
+std::optional<std::string_view> ReadTags::barcode(const bam1_t* read) {
+    return has_barcodes() ? value_of(group_tag_, read) : kMissing;
+}
+
+std::optional<std::string_view> ReadTags::umi(const bam1_t* read) {
+    if (!umi_tag_.name.empty()) return value_of(umi_tag_, read);
+    char digits[2 * sizeof(int)];
+    char* const end = std::to_chars(digits, digits + sizeof digits, std::rand(), 16).ptr;
+    return random_umi_.assign(rules_.random_umi_prefix).append(digits, end - digits);
+}
+
+std::optional<std::string_view> ReadTags::value_of(Tag& tag, const bam1_t* read) {
+    const uint8_t* field = tag.name.empty() ? nullptr : bam_aux_get(read, tag.name.c_str());
+    if (field && *field == 'Z') return bam_aux2Z(field);
+    if (tag.skip_missing) return std::nullopt;
+    warn_missing(tag, read);
+    return kMissing;
+}
+
+void ReadTags::warn_missing(Tag& tag, const bam1_t* read) {
+    if (tag.missing < kMostWarnings)
+        notice("WARNING: Cannot find %s tag %s from %" PRId64 "-th read %s at %s:%" PRId64
+               "-%" PRId64 ". Treating all of them as a single %s",
+               tag.label, tag.name.c_str(), reads_.n_read, bam_get_qname(read),
+               contig_label(reads_.hdr.get(), read->core.tid), read->core.pos, bam_endpos(read),
+               tag.unit);
+    else if (tag.missing == kMostWarnings)
+        notice("WARNING: Suppressing 10+ %s warnings...", tag.suppression_label);
+    ++tag.missing;
+}
+
+void ReadTags::report_suppressed() const {
+    for (const Tag* tag : {&umi_tag_, &group_tag_})
+        if (tag->missing > kMostWarnings)
+            notice("WARNING: Suppressed a total of %" PRId64 " %s warnings...", tag->missing,
+                   tag->total_label);
+}
+
+}  // namespace tessary

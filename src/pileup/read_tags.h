@@ -1,0 +1,53 @@
+// Takes the droplet barcode and the UMI from a read's tags.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pileup/walk_settings.h"
+
+namespace tessary {
+
+class ReadTags {
+public:
+    /// A tag name that is neither empty nor two characters long is fatal.
+    ReadTags(const SAMFilteredReader& reads, const WalkOptions& options, const WalkRules& rules);
+
+    /// False when the user wants all reads in the one droplet ".".
+    bool has_barcodes() const {
+        return !group_tag_.name.empty() || rules_.empty_tag_group_is_missing_tag;
+    }
+
+    /// A read without the tag gets "." and a warning, or nothing when it is to be dropped.
+    /// The text lasts until the next read.
+    std::optional<std::string_view> barcode(const bam1_t* read);
+    std::optional<std::string_view> umi(const bam1_t* read);
+
+    /// Gives the totals of the warnings that were too many to print.
+    void report_suppressed() const;
+
+private:
+    struct Tag {
+        std::string name;
+        bool skip_missing;
+        // How the warnings speak of it.
+        const char* label;
+        const char* unit;
+        const char* suppression_label;
+        const char* total_label;
+        int64_t missing = 0;
+    };
+
+    std::optional<std::string_view> value_of(Tag& tag, const bam1_t* read);
+    void warn_missing(Tag& tag, const bam1_t* read);
+
+    const SAMFilteredReader& reads_;
+    WalkRules rules_;
+    Tag group_tag_;
+    Tag umi_tag_;
+    std::string random_umi_;
+};
+
+}  // namespace tessary

@@ -1,0 +1,52 @@
+// Walks a coordinate-sorted alignment file and a VCF side by side, and tells a sink the droplet,
+// UMI, aligned blocks and bases at variant sites of every read that it keeps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pileup/read_tags.h"
+#include "pileup/site_window.h"
+#include "pileup/walk_settings.h"
+#include "pileup/walk_sink.h"
+
+namespace tessary {
+
+class ReadWalk {
+public:
+    /// Among the reads that passed the alignment reader's own filters.
+    struct Counts {
+        int64_t excluded_by_flag = 0;
+        int64_t ignored_barcode = 0;
+        int64_t considered_barcode = 0;
+    };
+
+    /// The inputs must be open; without a VCF in the options there are no sites.
+    ReadWalk(WalkInputs& inputs, const WalkOptions& options, const WalkRules& rules);
+
+    /// Reads the alignments to their end. With a VCF, input that is out of order is fatal.
+    Counts run(WalkSink& sink);
+
+    void report_suppressed_warnings() const { tags_.report_suppressed(); }
+
+private:
+    void visit(const bam1_t* record, WalkSink& sink);
+    AlignedBlock find_blocks(const bam1_t* record);
+    void check_order(const bam1_t* record);
+    void look_up_sites(const bam1_t* record, WalkedRead& read);
+
+    WalkInputs& inputs_;
+    WalkOptions options_;
+    WalkRules rules_;
+    ReadTags tags_;
+    std::optional<SiteWindow> window_;
+    Counts counts_;
+
+    int32_t previous_tid_ = -1;
+    int64_t previous_pos0_ = 0;
+    std::vector<AlignedBlock> blocks_;  // of the current read
+    std::vector<SiteBase> bases_;
+};
+
+}  // namespace tessary

@@ -1,0 +1,182 @@
+#include "pileup/site_window.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "framework/Error.h"
+#include "hts/hts_utils.h"
+
+namespace tessary {
+namespace {
+
+using FirstVariant = WalkRules::FirstVariant;
+using AbsentContigCheck = WalkRules::AbsentContigCheck;
+
+int32_t contig_count(const bcf_hdr_t* header) { return header->n[BCF_DT_CTG]; }
+
+bool is_before(const SiteWindow::Site& site, int32_t rid, int32_t pos1) {
+    return site.rid != rid ? site.rid < rid : site.pos1 < pos1;
+}
+
+}  // namespace
+
+SiteWindow::SiteWindow(BCFFilteredReader& variants, sam_hdr_t* read_header, const WalkRules& rules,
+                       WalkSink& sink)
+    : variants_(variants),
+      read_header_(read_header),
+      rules_(rules),
+      sink_(sink),
+      declared_contigs_(contig_count(variants.header())) {
+    if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
+    match_declared_contigs();
+    if (rules.first_variant == FirstVariant::kBeforeNoMatchTest) read_first_variant();
+    require_matched_contig();
+    if (rules.first_variant == FirstVariant::kAfterContigs) {
+        notice("Identified %d overlapping chromosomes between VCF and BAM", matched_contigs_);
+        read_first_variant();
+    }
+    take_variant();
+}
+
+void SiteWindow::read_first_variant() {
+    if (!variants_.read())
+        error("[E:%s Cannot read any single variant from %s]", rules_.command.signature().c_str(),
+              variants_.bcf_file_name.c_str());
+    sink_.inspect_first_variant();
+}
+
+void SiteWindow::match_declared_contigs() {
+    tid_to_vcf_rid_.assign(sam_hdr_nref(read_header_), kNoContig);
+    vcf_rid_to_tid_.assign(contig_count(variants_.header()), kNoContig);
+    for (int32_t tid = 0; tid < sam_hdr_nref(read_header_); ++tid) {
+        const int32_t rid =
+            bcf_hdr_name2id(variants_.header(), sam_hdr_tid2name(read_header_, tid));
+        if (rid < 0) continue;
+        if (rules_.check_contig_order && rid <= last_matched_rid_)
+            fail_contig_order(last_matched_tid_, tid);
+        tid_to_vcf_rid_[tid] = rid;
+        vcf_rid_to_tid_[rid] = tid;
+        last_matched_rid_ = std::max(last_matched_rid_, rid);
+        last_matched_tid_ = tid;
+        ++matched_contigs_;
+    }
+}
+
+void SiteWindow::match_discovered_contigs() {
+    const bcf_hdr_t* header = variants_.header();
+    for (auto rid = static_cast<int32_t>(vcf_rid_to_tid_.size()); rid < contig_count(header);
+         ++rid) {
+        const char* name = bcf_hdr_id2name(header, rid);
+        const int32_t tid = sam_hdr_name2tid(read_header_, name);
+        // htslib also answers to a contig's alternative names, which do not count as a match.
+        const bool matched =
+            tid >= 0 && std::strcmp(sam_hdr_tid2name(read_header_, tid), name) == 0;
+        vcf_rid_to_tid_.push_back(matched ? tid : kNoContig);
+        if (!matched) continue;
+        // The other commands stop at the next read, with a message about the header.
+        if (rules_.absent_contig_check == AbsentContigCheck::kNone && tid < last_matched_tid_)
+            fail_contig_order(tid, last_matched_tid_);
+        tid_to_vcf_rid_[tid] = rid;
+        last_matched_tid_ = tid;
+    }
+}
+
+void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const {
+    const char* earlier = sam_hdr_tid2name(read_header_, earlier_tid);
+    const char* later = sam_hdr_tid2name(read_header_, later_tid);
+    error(
+        "[E:%s] Your VCF/BCF files and SAM/BAM/CRAM files have different ordering of chromosomes. "
+        "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s",
+        rules_.command.signature().c_str(), earlier, later, earlier, later);
+}
+
+void SiteWindow::require_matched_contig() const {
+    if (matched_contigs_ > 0) return;
+    const char* problem =
+        "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "
+        "chromosome names are duplicated";
+    if (rules_.absent_contig_check == AbsentContigCheck::kNone)
+        error("[E:%s] %s", rules_.command.signature().c_str(), problem);
+    error(
+        "%s. This usually can be resolved by rewriting the contig lines of the VCF header from the "
+        "reference's FASTA index (.fai)",
+        problem);
+}
+
+void SiteWindow::check_absent_contig(int32_t tid) const {
+    if (newest_.rid <= last_matched_rid_) return;
+    if (rules_.absent_contig_check == AbsentContigCheck::kNone) return;
+    if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
+        (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
+        return;
+    error(
+        "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
+        "not match to actual records. Rewrite the contig lines of the VCF header from the "
+        "reference's FASTA index (.fai) to resolve this problem",
+        contig_label(read_header_, tid));
+}
+
+void SiteWindow::read_variant() {
+    if (variants_.read()) take_variant();
+}
+
+void SiteWindow::take_variant() {
+    bcf1_t* record = variants_.cursor();
+    const bcf_hdr_t* header = variants_.header();
+    match_discovered_contigs();
+
+    const sc_snp_t site = site_of(record);
+    if (is_before({site.rid, site.pos, 0, 0, 0}, newest_.rid, newest_.pos1))
+        error("%s is not sorted in the order of its header's contigs: %s:%d comes after %s:%d",
+              variants_.bcf_file_name.c_str(), bcf_hdr_id2name(header, site.rid), site.pos,
+              bcf_hdr_id2name(header, newest_.rid), newest_.pos1);
+
+    const std::optional<int32_t> id = sink_.add_site(site);
+    newest_ = {site.rid, site.pos, id.value_or(0), site.ref, site.alt};
+    if (!id) return;
+    sites_.push_back(newest_);
+    next_id_ = *id + 1;
+}
+
+void SiteWindow::drop_before(int32_t rid, int32_t pos1) {
+    while (first_ < sites_.size() && is_before(sites_[first_], rid, pos1)) ++first_;
+    if (2 * first_ > sites_.size())
+        sites_.erase(sites_.begin(), sites_.begin() + std::exchange(first_, 0));
+}
+
+/// A header that has turned out incomplete cannot tell whether the VCF lacks a contig. That shows
+/// only once the VCF has been read past the contigs that the reads have left behind.
+bool SiteWindow::may_hold_undeclared(int32_t tid) const {
+    return tid_to_vcf_rid_[tid] == kNoContig && std::ssize(vcf_rid_to_tid_) > declared_contigs_ &&
+           !variants_.eof && vcf_rid_to_tid_[newest_.rid] < tid;
+}
+
+bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
+    check_absent_contig(tid);
+    if (tid == kNoContig) return false;
+    while (may_hold_undeclared(tid)) read_variant();
+    read_rid_ = tid_to_vcf_rid_[tid];
+    if (read_rid_ == kNoContig) return false;
+
+    // Reads arrive sorted, so a site before this read is never needed again.
+    drop_before(read_rid_, span.beg1);
+    while (!variants_.eof && is_before(newest_, read_rid_, span.end1 + 1)) {
+        read_variant();
+        drop_before(read_rid_, span.beg1);
+    }
+    return true;
+}
+
+std::span<const SiteWindow::Site> SiteWindow::sites_in(AlignedBlock block) const {
+    const auto first = std::partition_point(
+        sites_.begin() + first_, sites_.end(),
+        [&](const Site& site) { return is_before(site, read_rid_, block.beg1); });
+    return {first, std::find_if_not(first, sites_.end(), [&](const Site& site) {
+                return is_before(site, read_rid_, block.end1 + 1);
+            })};
+}
+
+}  // namespace tessary

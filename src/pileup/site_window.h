@@ -1,0 +1,77 @@
+// The variant side of a walk: reads the VCF in step with the reads, and holds the sites that the
+// current read or a later one can reach.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pileup/walk_settings.h"
+#include "pileup/walk_sink.h"
+
+namespace tessary {
+
+class SiteWindow {
+public:
+    static constexpr int32_t kNoContig = -1;
+
+    struct Site {
+        int32_t rid;
+        int32_t pos1;
+        int32_t id;
+        char ref;
+        char alt;
+    };
+
+    /// Matches the contigs of the two headers and reads the first variant. Contigs in different
+    /// orders, no contig in common and a VCF without records are fatal.
+    SiteWindow(BCFFilteredReader& variants, sam_hdr_t* read_header, const WalkRules& rules,
+               WalkSink& sink);
+
+    int32_t matched_contigs() const { return matched_contigs_; }
+
+    /// Moves on to a read that spans `span` on contig `tid`, or on `kNoContig`, and tells whether
+    /// the VCF has that contig. Reads must come in order; variants out of order are fatal.
+    bool advance(int32_t tid, AlignedBlock span);
+
+    /// The sites within a block of that read, when the VCF has its contig.
+    std::span<const Site> sites_in(AlignedBlock block) const;
+
+    int32_t first_open_site() const {
+        return first_ < sites_.size() ? sites_[first_].id : next_id_;
+    }
+
+private:
+    void read_first_variant();
+    void match_declared_contigs();
+    void match_discovered_contigs();
+    void require_matched_contig() const;
+    void check_absent_contig(int32_t tid) const;
+    [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
+
+    void read_variant();
+    void take_variant();
+    void drop_before(int32_t rid, int32_t pos1);
+    bool may_hold_undeclared(int32_t tid) const;
+
+    BCFFilteredReader& variants_;
+    sam_hdr_t* read_header_;
+    WalkRules rules_;
+    WalkSink& sink_;
+
+    std::vector<int32_t> tid_to_vcf_rid_;
+    std::vector<int32_t> vcf_rid_to_tid_;
+    int32_t declared_contigs_;  // the VCF's header grows when a record names another one
+    int32_t matched_contigs_ = 0;
+    int32_t last_matched_rid_ = kNoContig;  // among those known at the start
+    int32_t last_matched_tid_ = kNoContig;
+
+    std::vector<Site> sites_;  // by contig and position; the window starts at `first_`
+    size_t first_ = 0;
+    Site newest_{kNoContig, 0, 0, 0, 0};
+    int32_t read_rid_ = kNoContig;
+    int32_t next_id_ = 0;
+};
+
+}  // namespace tessary

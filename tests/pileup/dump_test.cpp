@@ -1,0 +1,164 @@
+#include <filesystem>
+#include <set>
+
+#include "pileup/experiment.h"
+#include "support/genomic_files.h"
+#include "support/simulated_pool.h"
+
+namespace tessary {
+namespace {
+
+/// The site 1:12 is there twice, and the VCF has ended before the last reads come.
+void write_example(const Experiment& e) {
+    e.write_sites({"1"}, site_line("1", 12) + site_line("1", 12, "A", "G") +
+                             site_line("1", 12, "AT", "C") + site_line("1", 14));
+    e.write_reads({"1", "M"}, read_line(0, "1", 12, "1M1N1M", "CA", "CB:Z:B UB:Z:TT", "~5") +
+                                  read_line(16, "1", 13, "1M", "C", "CB:Z:A UB:Z:GG") +
+                                  read_line(0, "1", 14, "1M", "C", "CB:Z:B UB:Z:TT") +
+                                  read_line(0, "1", 14, "1M", "C", "UB:Z:TT") +
+                                  read_line(0, "M", 14, "1M", "C", "CB:Z:C"));
+}
+
+TEST(Dump, DealsReadsOutByBarcodeAndPilesThemUpAgain) {
+    const Experiment e;
+    write_example(e);
+    // With the seed 0 the hash of one character is its code: B and . are even, A and C odd.
+    ASSERT_THAT(e.produce("dsc-dump", {"--chunks", "2", "--seed", "0"}), Succeeds());
+    EXPECT_EQ(e.read("out.barcodes.tsv.gz"),
+              tabs("ID BARCODE CHUNK\n0 B 0\n1 A 1\n2 . 0\n3 C 1\n"));
+    EXPECT_EQ(e.read("out.variants.tsv.gz"), tabs("ID CHROM POS REF ALT AF\n"
+                                                  "0 1 12 A C 0.25000\n"
+                                                  "1 1 12 A G 0.25000\n"
+                                                  "2 1 14 A C 0.25000\n"));
+    EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"),
+              tabs("0 TT + 2 3 1:12:1 1:14:1 0:1:40 1:2:40 2:0:20\n"
+                   "0 TT + 1 1 1:14:1 2:1:30\n"
+                   "2 TT + 1 1 1:14:1 2:1:30\n"));
+    EXPECT_EQ(e.read("out.tmp/chunk.00001.tsv.gz"), tabs("1 GG - 1 0 1:13:1\n3 . + 1 0 M:14:1\n"));
+
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "p", "--chunk-id", "1"}),
+                Succeeds());
+    EXPECT_EQ(e.body("p.cel.gz"), tabs("0 B 2 1 3 3\n1 . 1 1 1 1\n2 A 1 1 0 0\n3 C 1 1 0 0\n"));
+    EXPECT_EQ(e.body("p.plp.gz"), tabs("0 0 1 I\n0 1 2 I\n0 2 0 5\n1 2 1 ?\n"));
+    EXPECT_EQ(e.read("p.umi.gz"), tabs("0 TT 2 0 1:12:1:+ 1:14:1:+\n1 TT 1 0 1:14:1:+\n"
+                                       "2 GG 0 1 1:13:1:-\n3 . 1 0 M:14:1:+\n"));
+    EXPECT_THAT(e.body("p.var.gz"), testing::EndsWith(tabs("\n2 1 14 A C 0.25000\n")));
+}
+
+TEST(Dump, SkipsWhatItIsAskedTo) {
+    const Experiment e;
+    write_example(e);
+    ASSERT_THAT(e.produce("dsc-dump", {"--chunks", "1", "--skip-umi", "--skip-empty-group"}),
+                Succeeds());
+    EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"),
+              tabs("0 TT + 0 3 0:1:40 1:2:40 2:0:20\n0 TT + 0 1 2:1:30\n"));
+
+    // Without a VCF. The barcode of a read that is dropped for its UMI stays.
+    ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--out", "bare", "--chunks", "1",
+                       "--skip-empty-umi"}),
+                Succeeds());
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "bare", "--out", "p"}), Succeeds());
+    EXPECT_EQ(e.body("p.cel.gz"), tabs("0 B 2 1 0 0\n1 A 1 1 0 0\n2 . 1 1 0 0\n3 C 0 0 0 0\n"));
+    EXPECT_FALSE(e.exists("bare.variants.tsv.gz") || e.exists("p.var.gz") || e.exists("p.plp.gz"));
+}
+
+TEST(Dump, ARegionNeedsNoCommonOrderOfContigs) {
+    const Experiment e;
+    e.write_sites({"2", "1"}, site_line("2", 5) + site_line("1", 5) + site_line("1", 50));
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:A UB:Z:A") +
+                                  read_line(0, "1", 50, "1M", "C", "CB:Z:B UB:Z:A") +
+                                  read_line(0, "2", 5, "1M", "C", "CB:Z:C UB:Z:A"));
+    write_reads(e, "in.bam", e.read("in.sam"), Index::kWith);
+    write_variants(e, "in.bcf", e.read("in.vcf"), Index::kWith);
+    ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "out", "--chunks",
+                       "1", "--region", "1:40-60"}),
+                Succeeds());
+    EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"), tabs("0 A + 1 1 1:50:1 0:1:30\n"));
+}
+
+TEST(Dump, BadOptionsAndFailedOutputsAreFatal) {
+    const Experiment e;
+    write_example(e);
+    EXPECT_THAT(e.produce("dsc-dump", {"--chunks", "0"}), FailsWith("use 0 (less than 1) chunk"));
+    const RunResult again = e.produce("dsc-dump", {"--chunks", "100000"});
+    EXPECT_THAT(again, FailsWith("Cannot use 100000 (more than 99999) chunks"));
+    EXPECT_THAT(again.err, HasSubstr("The directory out.tmp already exists"));
+    EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--out", "no/out"}),
+                FailsWith("Cannot create the directory no/out.tmp"));
+    EXPECT_THAT(e.run({"dsc-dump2plp"}), FailsWith("Missing required option --in-prefix"));
+
+    for (const char* output :
+         {"out.tmp/chunk.00001.tsv.gz", "out.barcodes.tsv.gz", "out.variants.tsv.gz", "p.var.gz",
+          "p.cel.gz", "p.plp.gz", "p.umi.gz"}) {
+        const std::string link = e.full_disk(output);
+        RunResult run = e.produce("dsc-dump", {"--chunks", "2"});
+        if (*output == 'p') run = e.run({"dsc-dump2plp", "--in", "out", "--out", "p"});
+        EXPECT_THAT(run, FailsWith(output));
+        std::filesystem::remove(link);
+    }
+}
+
+TEST(Dump, ADamagedDumpIsFatal) {
+    const std::string chunk = "d.tmp/chunk.00000.tsv.gz", barcodes = "d.barcodes.tsv.gz";
+    const std::string variants = "d.variants.tsv.gz", line_1 = " (" + chunk + ", line 1)";
+    const struct {
+        std::string file, text, message;
+    } cases[] = {
+        {chunk, "0 A + 1 0 1:5\n", "Cannot parse the block 1:5" + line_1},
+        {chunk, "0 A + 0 1 0:1\n", "Cannot parse the SNP entry 0:1" + line_1},
+        {chunk, "0 A + 0 1 0:-1:30\n", "Cannot parse the SNP entry"},
+        {chunk, "0 A + 0 1 1:1:30\n", "SNP 1 is not among the 1 variants of the dump" + line_1},
+        {chunk, "0 A + 2 0 1:5:1\n", "2 blocks and 0 SNP entries that it announces" + line_1},
+        {chunk, "0 A + -1 1\n", "Column 4 holds -1"},
+        {chunk, "1 A + 0 0\n", "Cannot find 1 from ibcd_map"},
+        {chunk, "", chunk + " is empty"},
+        {barcodes, "", "Cannot read the first line of " + barcodes},
+        {barcodes, "h\n0 A\n", "the line 0 because it does not have 3 tokens"},
+        {barcodes, "h\n1 A 0\n", "the line 1 because expected ID is 0 but observed is 1"},
+        {barcodes, "h\n0 A -1\n", "(" + barcodes + ", line 2)"},
+        {barcodes, "h\n0 A 99999\n", "cannot have a chunk 99999 (" + barcodes + ", line 2)"},
+        {barcodes, "h\n0 A 0\n1 A 0\n", "Unexpected barcode ID 0 when expecting 1"},
+        {barcodes, "h\n0 A 0\n1 B 1\n", "Cannot open file d.tmp/chunk.00001.tsv.gz"},
+        {variants, "h\n3 1 5 A C 0.5\n", "the line because expected ID is 0 but observed is 3"},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        std::filesystem::create_directory(dir.path("d.tmp"));
+        dir.write(barcodes, "h\n0 A 0\n");
+        dir.write(variants, "h\n0 1 5 A C 0.5\n");
+        dir.write(chunk, "0 A + 1 1 1:5:1 0:1:30\n");
+        dir.write(c.file, c.text);
+        EXPECT_THAT(dir.run({"dsc-dump2plp", "--in", "d", "--out", "p"}), FailsWith(c.message));
+    }
+}
+
+/// The rows of a pileup's file, with barcodes in place of droplet ids.
+std::multiset<Arguments> rows_by_barcode(const Experiment& e, const std::string& prefix,
+                                         const char* suffix) {
+    const std::vector<Arguments> droplets = rows_of(e.body(prefix + ".cel.gz"));
+    std::multiset<Arguments> rows;
+    for (Arguments& row : rows_of(e.body(prefix + suffix))) {
+        row[0] = droplets.at(std::stoi(row[0]))[1];
+        rows.insert(row);
+    }
+    return rows;
+}
+
+TEST(Dump, GivesTheSamePileupAsTheDirectCommand) {
+    const Experiment e;
+    simulate_pool(e, {"cells=40", "empties=40", "umis=200", "contigs=3", "genes=10", "spacing=60"});
+    for (const char* command : {"dsc-pileup", "dsc-dump"})
+        ASSERT_THAT(e.run({command, "--sam", "pool.bam", "--vcf", "sites.vcf.gz", "--out", "out"}),
+                    Succeeds());
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "dumped"}), Succeeds());
+
+    EXPECT_TRUE(e.read("dumped.var.gz") == e.read("out.var.gz"));
+    for (const char* suffix : {".cel.gz", ".plp.gz", ".umi.gz"}) {
+        const std::multiset<Arguments> direct = rows_by_barcode(e, "out", suffix);
+        EXPECT_GE(direct.size(), 70U);
+        EXPECT_TRUE(rows_by_barcode(e, "dumped", suffix) == direct) << suffix;
+    }
+}
+
+}  // namespace
+}  // namespace tessary

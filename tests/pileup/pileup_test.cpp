@@ -1,0 +1,225 @@
+#include "pileup/experiment.h"
+
+namespace tessary {
+namespace {
+
+constexpr int kReverse = 16;
+
+/// Sites at 1:12 and 1:14 and one that no read covers; the reads' header lacks contig "gone", the
+/// VCF's lacks "M".
+void write_example(const Experiment& e) {
+    e.write_sites({"1", "gone", "2"}, site_line("1", 12) + site_line("1", 14, "GT", "T,A") +
+                                          site_line("gone", 5) + site_line("2", 50, "A", "."));
+    e.write_reads({"1", "2", "M"},
+                  read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT", "??~??") +  // two SNPs
+                      read_line(0, "1", 11, "3M", "TAT", "CB:Z:y UB:Z:TT") +         // redundant
+                      read_line(kReverse, "1", 11, "2M", "TG", "CB:Z:y UB:Z:AA") +   // other base
+                      read_line(0, "1", 11, "1M1D1M", "TT", "CB:Z:x UB:Z:AA") +      // gapped
+                      read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:CC", "-") +      // quality 12
+                      read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:GG", ".") +      // quality 13
+                      read_line(1024, "1", 12, "1M", "A", "CB:Z:duplicate UB:Z:GG") +
+                      read_line(kReverse, "1", 13, "1M1I2M", "TTNT", "CB:Z:y UB:Z:TT") +
+                      read_line(0, "2", 1, "2S", "TT", "CB:Z:x UB:Z:unaligned") +
+                      read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"));
+}
+
+TEST(Pileup, WritesTheFourFilesAndTheTotals) {
+    const Experiment e;
+    write_example(e);
+    const RunResult run = e.produce("dsc-pileup");
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_EQ(e.read("out.cel.gz"),
+              tabs("#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP\n"
+                   "0 y 4 2 3 2\n"
+                   "1 x 4 4 1 1\n"
+                   "2 z 1 1 0 0\n"));
+    EXPECT_EQ(e.read("out.var.gz"), tabs("#SNP_ID CHROM POS REF ALT AF\n"
+                                         "0 1 12 A C 0.25000\n"
+                                         "1 1 14 G T 0.25000\n"
+                                         "2 gone 5 A C 0.25000\n"
+                                         "3 2 50 A . 0.00000\n"));
+    EXPECT_EQ(e.read("out.plp.gz"), tabs("#DROPLET_ID SNP_ID ALLELES BASEQS\n"
+                                         "0 0 21 ?I\n"
+                                         "1 0 0 .\n"
+                                         "0 1 0 ?\n"));
+    EXPECT_EQ(e.read("out.umi.gz"), tabs("0 AA 0 2 1:11:2:-\n"
+                                         "0 TT 5 3 1:10:5:+ 1:13:1:- 1:14:2:-\n"
+                                         "1 AA 2 0 1:11:1:+ 1:13:1:+\n"
+                                         "1 CC 1 0 1:12:1:+\n"
+                                         "1 GG 1 0 1:12:1:+\n"
+                                         "2 AA 2 0 M:1:2:+\n"));
+    for (const char* total :
+         {"Identified 2 overlapping", "Finished reading 4 markers", "input reads : 10\n",
+          "unmapped or QC-failed reads : 0\n", "read-QC-passed reads : 9 \n",
+          "considered barcodes : 9\n", "noninformative reads : 3\n", "base-QC-failed reads : 1\n",
+          "redundant reads : 1\n", "pass-filtered reads : 3\n", "multiple SNPs : 1\n"})
+        EXPECT_THAT(run.err, HasSubstr(total));
+}
+
+TEST(Pileup, TheOlderCommandMergesTheStrands) {
+    const Experiment e;
+    write_example(e);
+    const RunResult run = e.produce("digital-pileup");
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_THAT(e.read("out.umi.gz"),
+                testing::StartsWith(tabs("0 AA 2 1:11-12\n0 TT 6 1:10-15\n")));
+    EXPECT_THAT(run.err, Not(testing::ContainsRegex("Identified|unmapped or|exclude-flag")));
+}
+
+TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
+    const struct {
+        Arguments options;
+        const char *droplets, *bases;
+    } cases[] = {
+        {{"--skip-umi"},
+         "0 y 4 . 3 2\n1 x 4 . 1 1\n2 z 1 . 0 0\n",
+         "0 0 21 ?I\n1 0 0 .\n0 1 0 ?\n"},
+        {{"--group-list", "list"}, "0 x 4 4 1 1\n", "0 0 0 .\n"},
+        {{"--group-list", "list", "--min-BQ", "0", "--cap-BQ", "12"},
+         "0 x 4 4 2 1\n",
+         "0 0 00 --\n"},
+        {{"--min-TD", "3"}, "0 y 4 2 1 1\n1 x 4 4 0 0\n2 z 1 1 0 0\n", "0 0 1 I\n"},
+        {{"--min-uniq", "2"}, "0 y 4 2 3 2\n1 x 4 4 1 0\n2 z 1 1 0 0\n", "0 0 21 ?I\n0 1 0 ?\n"},
+        {{"--min-total", "5"}, "0 y 4 2 3 0\n1 x 4 4 1 0\n2 z 1 1 0 0\n", ""},
+        {{"--exclude-flag", "16", "--min-snp", "2"},
+         "0 y 2 1 2 2\n1 x 4 4 1 0\n2 z 1 1 0 0\n",
+         "0 0 1 I\n0 1 0 ?\n"},
+        {{"--tag-group", "", "--group-list", "list"}, "0 . 9 5 4 2\n", "0 0 201 ?.I\n0 1 0 ?\n"},
+        {{"--tag-UMI", "", "--min-snp", "3"}, "0 y 4 4 4 0\n1 x 4 4 1 0\n2 z 1 1 0 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        const Experiment e;
+        write_example(e);
+        e.write("list", "x\nabsent\n");
+        ASSERT_THAT(e.produce("dsc-pileup", c.options), Succeeds());
+        EXPECT_EQ(e.body("out.cel.gz"), tabs(c.droplets));
+        EXPECT_EQ(e.body("out.plp.gz"), tabs(c.bases));
+        EXPECT_EQ(e.exists("out.umi.gz"), c.options[0] != "--skip-umi");
+    }
+}
+
+TEST(Pileup, WarnsTenTimesAboutMissingTags) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    std::string reads;
+    for (int i = 0; i < 25; ++i)
+        reads += read_line(0, "1", 12, "1M", "A", i < 10 ? "" : "UB:Z:A CB:i:1");
+    e.write_reads({"1"}, reads);
+    const RunResult run = e.produce("dsc-pileup");
+    EXPECT_EQ(e.body("out.cel.gz"), tabs("0 . 25 2 2 1\n"));
+    EXPECT_THAT(run.err,
+                AllOf(HasSubstr("Cannot find Droplet/Cell tag CB from 10-th read r at 1:11-12. "
+                                "Treating all of them as a single group"),
+                      HasSubstr("Cannot find UMI tag UB from 10-th read"), Not(HasSubstr("11-th")),
+                      HasSubstr("Suppressing 10+ missing Droplet/Cell tag warnings..."),
+                      HasSubstr("Suppressed a total of 25 droplet/cell barcode warnings..."),
+                      Not(HasSubstr("UMI warnings"))));
+}
+
+TEST(Pileup, AnUnmappedReadCountsButCoversNothing) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    e.write_reads({"1"}, read_line(0, "1", 20, "1M", "A", "CB:Z:x UB:Z:A") +
+                             read_line(4, "1", 12, "1M", "A", "CB:Z:x UB:Z:C") +
+                             read_line(4, "*", 0, "*", "A", "CB:Z:x"));
+    ASSERT_THAT(e.produce("digital-pileup", {"--excl-flag", "0"}), Succeeds());
+    EXPECT_EQ(e.body("out.cel.gz"), tabs("0 x 3 3 0 0\n"));
+    EXPECT_EQ(e.read("out.umi.gz"), tabs("0 A 1 1:20-20\n"));
+}
+
+TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
+    const Experiment e;
+    e.write_sites({}, site_line("1", 5) + site_line("1", 900) + site_line("3", 5));
+    std::string reads;
+    for (const char* contig : {"1", "2", "3"})
+        reads += read_line(0, contig, 5, "1M", "C", "CB:Z:x UB:Z:A");
+    e.write_reads({"1", "2", "3"}, reads);
+    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
+    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
+
+    e.write_sites({}, site_line("1", 5) + site_line("3", 5) + site_line("2", 5));
+    EXPECT_THAT(e.produce("digital-pileup"),
+                FailsWith("has 2 before 3, but VCF/BCF file has 2 af"));
+}
+
+TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
+    const auto at = [](const char* chrom, int pos1) {
+        return read_line(0, chrom, pos1, "1M", "A", "CB:Z:x UB:Z:A");
+    };
+    const struct {
+        const char* command;
+        std::vector<std::string> vcf_contigs;
+        std::string sites, reads, message;
+    } cases[] = {
+        {"dsc-pileup",
+         {"2", "1"},
+         site_line("1", 5),
+         "",
+         "has 1 before 2, but VCF/BCF file has 1 after 2"},
+        {"dsc-pileup", {"X"}, "", "", "duplicated. This usually can be resolved by rewriting"},
+        {"digital-pileup", {"X"}, site_line("X", 5), "", "some chromosome names are duplicated\n"},
+        {"digital-pileup",
+         {"X"},
+         "",
+         "",
+         "[E:int32_t cmdVellDigitalPileup(int32_t, char**) Cannot read any single variant from "
+         "in.vcf]"},
+        {"dsc-dump", {"X"}, "", "", "Cannot read any single variant"},
+        {"dsc-pileup",
+         {"1", "X"},
+         site_line("X", 5),
+         at("2", 5),
+         "The contig 2 was absent in the VCF header"},
+        {"dsc-dump", {"1"}, site_line("2", 5), at("1", 5), "The contig 1 was absent"},
+        {"dsc-pileup",
+         {"1"},
+         site_line("1", 5),
+         at("1", 9) + at("1", 8),
+         "in.sam is not sorted by coordinate: a read at 1:8 comes after one at 1:9"},
+        {"dsc-dump",
+         {"1"},
+         site_line("1", 5),
+         at("2", 1) + at("1", 8),
+         "at 1:8 comes after one at 2:1"},
+        {"digital-pileup",
+         {"1"},
+         site_line("1", 5) + site_line("1", 4),
+         at("1", 9),
+         "in.vcf is not sorted in the order of its header's contigs: 1:4 comes after 1:5"},
+        {"dsc-pileup",
+         {"1", "2"},
+         site_line("2", 5) + site_line("1", 7),
+         at("2", 9),
+         "1:7 comes after 2:5"},
+        {"dsc-pileup", {"1"}, site_line("1", 5), at("1", 2147483647), "outside the supported"},
+    };
+    for (const auto& c : cases) {
+        const Experiment e;
+        e.write_sites(c.vcf_contigs, c.sites);
+        e.write_reads({"1", "2"}, c.reads);
+        EXPECT_THAT(e.produce(c.command), FailsWith(c.message));
+    }
+}
+
+TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
+    const Experiment e;
+    write_example(e);
+    const Arguments inputs = {"dsc-pileup", "--sam", "in.sam", "--vcf", "in.vcf"};
+    EXPECT_THAT(e.run(inputs), FailsWith("(int32_t, char**)] --out parameter is missing"));
+    EXPECT_THAT(e.produce("dsc-pileup", {"--tag-group", "CBX"}),
+                FailsWith("cmdVellDscPileup] Cannot recognize group tag CBX. It is suppose"));
+    EXPECT_THAT(e.produce("dsc-dump", {"--tag-UMI", "U"}), FailsWith("recognize UMI tag U."));
+    EXPECT_THAT(e.run({"digital-pileup", "--sam", "in.sam", "--vcf", "in.vcf", "--out", "no/out"}),
+                FailsWith("cmdVellDigitalPileup] Cannot create no/out.* file"));
+
+    for (const char* output : {"out.cel.gz", "out.var.gz", "out.plp.gz", "out.umi.gz"}) {
+        const Experiment full;
+        write_example(full);
+        full.full_disk(output);
+        EXPECT_THAT(full.produce("dsc-pileup"), FailsWith(output));
+    }
+}
+
+}  // namespace
+}  // namespace tessary
