@@ -9,11 +9,6 @@ namespace {
 
 constexpr const char* kConstructor = "BAMOrderedReader";
 
-bool holds_alignments(const htsFile& file) {
-    const htsExactFormat format = file.format.format;
-    return (format == sam || format == bam || format == cram) && is_decodable(file);
-}
-
 }  // namespace
 
 BAMOrderedReader::BAMOrderedReader(const std::string& name, std::vector<GenomeInterval> wanted,
@@ -29,8 +24,7 @@ BAMOrderedReader::BAMOrderedReader(const std::string& name, std::vector<GenomeIn
         print_and_exit("[%s:%d %s] Not a SAM/BAM/CRAM file: %s\n", TESSARY_HERE, kConstructor,
                        file_name.c_str());
 
-    if (const auto fasta_index = samfaipath(ref_fasta.empty() ? nullptr : ref_fasta.c_str()))
-        hts_set_fai_filename(fp.get(), fasta_index->c_str());
+    use_reference(fp.get(), ref_fasta);
     hdr.reset(sam_hdr_read(fp.get()));
     if (!hdr)
         print_and_exit("[%s:%d %s] Cannot read the header of %s\n", TESSARY_HERE, kConstructor,

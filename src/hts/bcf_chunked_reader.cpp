@@ -101,7 +101,7 @@ bool BCFChunkedReader::open_existing_file() {
 void BCFChunkedReader::read_header() {
     const char* name = chunk.file_name.c_str();
     format = cf->format;
-    if ((format.format != vcf && format.format != bcf) || !is_decodable(*cf))
+    if (!holds_variants(*cf))
         error("[%s:%d %s] Not a VCF/BCF file: %s\n", TESSARY_HERE, kOpenCurrentFile, name);
 
     BcfHeader header = bcf_alt_hdr_read(cf.get());

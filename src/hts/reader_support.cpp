@@ -5,8 +5,18 @@
 
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
+#include "hts/fasta_utils.h"
 
 namespace tessary {
+namespace {
+
+/// htslib also opens xz, bzip2 and zstd files, but aborts when it is asked to read them.
+bool is_decodable(const htsFile& file) {
+    const htsCompression compression = file.format.compression;
+    return compression == no_compression || compression == gzip || compression == bgzf;
+}
+
+}  // namespace
 
 void add_targets(genomeLoci& targets, const std::string& region, const std::string& file_name,
                  const char* caller) {
@@ -34,10 +44,18 @@ void add_targets(genomeLoci& targets, const std::string& region, const std::stri
         error("No interval of %s overlaps the region %s", file_name.c_str(), region.c_str());
 }
 
-bool is_decodable(const htsFile& file) {
-    const htsCompression compression = file.format.compression;
-    return file.is_cram || compression == no_compression || compression == gzip ||
-           compression == bgzf;
+bool holds_alignments(const htsFile& file) {
+    const htsExactFormat format = file.format.format;
+    return format == cram || ((format == sam || format == bam) && is_decodable(file));
+}
+
+bool holds_variants(const htsFile& file) {
+    return (file.format.format == vcf || file.format.format == bcf) && is_decodable(file);
+}
+
+void use_reference(htsFile* file, const std::string& fasta) {
+    if (fasta.empty()) return;
+    if (const auto index = samfaipath(fasta.c_str())) hts_set_fai_filename(file, index->c_str());
 }
 
 ReadOutcome outcome_of(int result, htsFile* file, const hts_itr_t* iterator) {

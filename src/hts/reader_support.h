@@ -16,8 +16,12 @@ namespace tessary {
 void add_targets(genomeLoci& targets, const std::string& region, const std::string& file_name,
                  const char* caller);
 
-/// False for the compressions (xz, bzip2, zstd) that htslib recognises but aborts on when it reads.
-bool is_decodable(const htsFile& file);
+/// Whether an input is SAM, BAM or CRAM, and whether VCF or BCF, in a compression that can be read.
+bool holds_alignments(const htsFile& file);
+bool holds_variants(const htsFile& file);
+
+/// Names the FASTA file against which CRAM records are decoded, unless the name is empty.
+void use_reference(htsFile* file, const std::string& fasta);
 
 enum class ReadOutcome { kRecord, kEnd, kFailure };
 

@@ -86,7 +86,7 @@ private:
     int32_t size() const { return static_cast<int32_t>(records.size()); }
 
     void put_oldest_first() {
-        std::ranges::rotate(records, records.begin() + (cur + 1));
+        std::rotate(records.begin(), records.begin() + (cur + 1), records.end());
         cur = size() - 1;
     }
 

@@ -30,13 +30,10 @@ void SAMFilteredReader::open_input() {
     fp.reset(hts_open(name, "r"));
     if (!fp) error("[%s:%d %s] Cannot open %s", TESSARY_HERE, kInitParams, name);
     format = fp->format.format;
-    if ((format != sam && format != bam && format != cram) || !is_decodable(*fp))
+    if (!holds_alignments(*fp))
         error("[%s:%d %s] File %s is not a SAM/BAM/CRAM file", TESSARY_HERE, kInitParams, name);
 
-    if (!ref_file_name.empty())
-        if (const auto index = samfaipath(ref_file_name.c_str()))
-            hts_set_fai_filename(fp.get(), index->c_str());
-
+    use_reference(fp.get(), ref_file_name);
     hdr.reset(sam_hdr_read(fp.get()));
     if (!hdr) error("[%s:%d %s] Cannot read header from %s", TESSARY_HERE, kInitParams, name);
 
