@@ -9,6 +9,7 @@ using Entry = UmiBlocks::Entry;
 
 constexpr int32_t kNoLane = -1;
 constexpr size_t kSmallestRoom = 8;
+constexpr size_t kBatchSize = 1 << 17;
 
 /// Whether `next`, which sorts after `entry`, is the same block or shares a position with it.
 bool absorbs(const Entry& entry, const Entry& next) {
@@ -30,15 +31,23 @@ void UmiBlocks::add_read(const WalkedRead& read, UmiKey umi) {
 }
 
 void UmiBlocks::append(int32_t droplet, const Entry& entry) {
-    if (droplet >= std::ssize(droplets_)) droplets_.resize(droplet + 1);
-    std::vector<Entry>& entries = droplets_[droplet].entries;
-    if (entries.size() == entries.capacity()) {
-        merge(droplets_[droplet]);
-        // Room in proportion to the size keeps the merging linear in the number of reads.
-        if (entries.capacity() - entries.size() <= entries.size() / 4)
-            entries.reserve(entries.size() * 3 / 2 + kSmallestRoom);
+    pending_.push_back({droplet, entry});
+    if (pending_.size() == kBatchSize) deal_out_pending();
+}
+
+void UmiBlocks::deal_out_pending() {
+    for (const auto& [droplet, entry] : pending_) {
+        if (droplet >= std::ssize(droplets_)) droplets_.resize(droplet + 1);
+        std::vector<Entry>& entries = droplets_[droplet].entries;
+        if (entries.size() == entries.capacity()) {
+            merge(droplets_[droplet]);
+            // Room in proportion to the size keeps the merging linear in the number of reads.
+            if (entries.capacity() - entries.size() <= entries.size() / 3)
+                entries.reserve(entries.size() * 7 / 4 + kSmallestRoom);
+        }
+        entries.push_back(entry);
     }
-    entries.push_back(entry);
+    pending_.clear();
 }
 
 void UmiBlocks::merge(Droplet& droplet) const {
@@ -66,6 +75,7 @@ void UmiBlocks::merge(Droplet& droplet) const {
 }
 
 std::span<const Entry> UmiBlocks::merged(int32_t droplet) {
+    deal_out_pending();
     if (droplet >= std::ssize(droplets_)) return {};
     merge(droplets_[droplet]);
     return droplets_[droplet].entries;

@@ -51,12 +51,21 @@ private:
         size_t n_merged = 0;  // this many at the front are sorted and merged
     };
 
+    struct Pending {
+        int32_t droplet;
+        Entry entry;
+    };
+
     void append(int32_t droplet, const Entry& entry);
+    void deal_out_pending();
     void merge(Droplet& droplet) const;
 
     Strands strands_;
     const UmiCodec& codec_;
     std::vector<Droplet> droplets_;
+    /// Successive reads belong to different droplets. Dealing their blocks out in batches keeps
+    /// the ends of the droplets' lists in the processor's cache.
+    std::vector<Pending> pending_;
 };
 
 }  // namespace tessary
