@@ -202,9 +202,7 @@ void binom_of_genotypes(const filter_t& filter, bcf1_t& rec, const token_t& coun
         const StoredGenotype genotype(*genotypes, sample);
         const int first = genotype.allele(0), second = genotype.allele(1);
         if (std::min(first, second) == StoredGenotype::kNoAllele) return missing_value();
-        if (std::max(first, second) >= rec.n_allele)
-            error("Incorrect allele index at %s, sample %s\n", filter.locus(rec).c_str(),
-                  filter.hdr->samples[sample]);
+        check_allele_index(filter, rec, sample, std::max(first, second));
         const std::span<const double> values = counts.sample_values(sample);
         return binomial_p(value_at(values, first), value_at(values, second));
     });

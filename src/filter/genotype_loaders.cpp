@@ -3,6 +3,9 @@
 #include <htslib/hts_log.h>
 #include <htslib/vcfutils.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "filter/loaders.h"
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -54,6 +57,11 @@ const bcf_fmt_t* genotype_field(const filter_t& filter, bcf1_t& rec) {
     return field && field->p && field->n > 0 ? field : nullptr;
 }
 
+void check_genotype_type(const filter_t& filter, const bcf1_t& rec, const bcf_fmt_t& field) {
+    if (!StoredValues::of_sample(field, 0).holds_integers())
+        error("The GT type is not lineognised: %d at %s\n", field.type, filter.locus(rec).c_str());
+}
+
 /// Gives each sample the text that `write` appends for its genotype.
 template <class Write>
 void set_genotype_texts(const filter_t& filter, bcf1_t& rec, token_t& token, Write write) {
@@ -70,13 +78,29 @@ void append_class(std::string& text, const StoredGenotype& genotype) {
     text += classify(genotype).*Classification;
 }
 
+void count_genotypes(const filter_t& filter, bcf1_t& rec, std::vector<int>& counts) {
+    const bcf_fmt_t* field = genotype_field(filter, rec);
+    if (!field) return;
+    check_genotype_type(filter, rec, *field);
+    for (size_t sample = 0; sample < rec.n_sample; ++sample) {
+        const StoredGenotype genotype(*field, sample);
+        for (size_t i = 0; i < genotype.ploidy(); ++i) {
+            const int allele = genotype.allele(i);
+            check_allele_index(filter, rec, sample, allele);
+            if (allele != StoredGenotype::kNoAllele) ++counts[allele];
+        }
+    }
+}
+
 /// Counts each allele into `filter.tmp_int` and returns the sum, or 0 when the counts are unknown.
 double count_alleles(filter_t& filter, bcf1_t& rec) {
     std::vector<int>& counts = filter.tmp_int;
     counts.assign(rec.n_allele, 0);
-    if (counts.empty() ||
-        bcf_calc_ac(filter.hdr, &rec, counts.data(), BCF_UN_INFO | BCF_UN_FMT) <= 0)
-        return 0;
+    if (counts.empty()) return 0;
+    // Given GT, htslib would write outside `counts` for a sample that leaves the field out.
+    if (bcf_calc_ac(filter.hdr, &rec, counts.data(), BCF_UN_INFO) <= 0)
+        count_genotypes(filter, rec, counts);
+
     double total = 0;
     for (const int count : counts) {
         if (count < 0) return 0;  // htslib passes the marker of a missing AC on as a count
@@ -106,12 +130,17 @@ const bcf_fmt_t* genotypes_for(const filter_t& filter, bcf1_t& rec, const token_
     const bcf_fmt_t* field = genotype_field(filter, rec);
     if (!field) return nullptr;
     check_sample_count(filter, rec, token);
-    if (!StoredValues::of_sample(*field, 0).holds_integers()) {
-        if (token.load == filters_set_genotype_string)
-            hts_log_error("Unexpected type %d", field->type);
-        error("The GT type is not lineognised: %d at %s\n", field->type, filter.locus(rec).c_str());
-    }
+    if (token.load == filters_set_genotype_string &&
+        !StoredValues::of_sample(*field, 0).holds_integers())
+        hts_log_error("Unexpected type %d", field->type);
+    check_genotype_type(filter, rec, *field);
     return field;
+}
+
+void check_allele_index(const filter_t& filter, const bcf1_t& rec, size_t sample, int allele) {
+    if (allele < rec.n_allele) return;
+    error("Incorrect allele index at %s, sample %s\n", filter.locus(rec).c_str(),
+          std::cmp_less(sample, bcf_hdr_nsamples(filter.hdr)) ? filter.hdr->samples[sample] : "?");
 }
 
 void filters_set_genotype_string(filter_t& filter, bcf1_t& rec, token_t& token) {

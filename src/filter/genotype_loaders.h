@@ -1,6 +1,8 @@
 // The loaders of operands that come from the samples' genotypes (FORMAT/GT).
 #pragma once
 
+#include <algorithm>
+
 #include "filter/stored_values.h"
 #include "filter/token.h"
 
@@ -49,5 +51,8 @@ private:
 
 /// The GT field for the samples of `token`; null when the record has none.
 const bcf_fmt_t* genotypes_for(const filter_t& filter, bcf1_t& rec, const token_t& token);
+
+/// Ends in a fatal error when a sample's genotype names an allele that the record does not have.
+void check_allele_index(const filter_t& filter, const bcf1_t& rec, size_t sample, int allele);
 
 }  // namespace tessary

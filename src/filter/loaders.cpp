@@ -1,6 +1,8 @@
 #include "filter/loaders.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "filter/stored_values.h"
 #include "framework/Error.h"

@@ -10,21 +10,43 @@
 namespace tessary {
 namespace {
 
-// The C library unrolls counted repeats, recurses on groups, copies what follows an anchor and
-// tries every split of the text for a back-reference, all without a limit of its own. So each
+// The C library unrolls counted repeats, recurses on groups, follows every way of matching nothing
+// and tries every split of the text for a back-reference, all without a limit of its own. So each
 // element is given a cost, and a pattern a budget that a hand-written one rarely nears.
 constexpr double kBudget = 20000;
 constexpr double kCharacterCost = 1, kOperatorCost = 40, kAnchorCost = 200, kWordEdgeCost = 2000,
-                 kBackReferenceCost = 4000;
+                 kEmptyRepeatCost = 3000, kBackReferenceCost = 4000;
 
-struct Cost {
-    double total = 0;
+/// A part of a pattern.
+struct Piece {
+    double cost = 0;
+    bool may_be_empty = true;
     bool refers_back = false;
 
-    void operator+=(const Cost& other) {
-        total += other.total;
-        refers_back |= other.refers_back;
+    Piece then(const Piece& next) const {
+        return {cost + next.cost, may_be_empty && next.may_be_empty,
+                refers_back || next.refers_back};
     }
+    Piece or_else(const Piece& other) const {
+        return {cost + other.cost + kOperatorCost, may_be_empty || other.may_be_empty,
+                refers_back || other.refers_back};
+    }
+    Piece repeated(bool optional, double copies, bool without_end) const {
+        // A back-reference may match nothing, and the matcher would repeat that for ever.
+        if (without_end && refers_back) return {kBudget};
+        const double each = cost + (may_be_empty ? kEmptyRepeatCost : kOperatorCost);
+        return {each * std::max(copies + without_end, 1.0), may_be_empty || optional, refers_back};
+    }
+};
+
+/// A group, or the whole pattern, as far as it has been read.
+struct Group {
+    Piece earlier_branches{.may_be_empty = false};
+    Piece branch;  // up to `last`
+    Piece last;    // what a repeat would apply to
+
+    void add(const Piece& piece) { branch = branch.then(std::exchange(last, piece)); }
+    Piece whole() const { return earlier_branches.or_else(branch.then(last)); }
 };
 
 /// Removes the rest of a bracket expression, in which operators are plain characters.
@@ -46,53 +68,48 @@ std::string_view take_element(std::string_view& rest) {
     return element;
 }
 
-Cost cost_of(std::string_view element) {
+Piece piece_of(std::string_view element) {
     if (element == "^" || element == "$") return {kAnchorCost};
-    if (element.size() == 1) return {kCharacterCost};
-    if (element[1] >= '1' && element[1] <= '9') return {kBackReferenceCost, true};
     if (element.find_first_of("bB<>`'") == 1) return {kWordEdgeCost};
-    return {element == "\\|" ? kOperatorCost : kCharacterCost};
-}
-
-Cost repeated(Cost cost, double copies, bool without_end) {
-    // A back-reference may match nothing, and the matcher would repeat that for ever.
-    if (without_end && cost.refers_back) return {kBudget};
-    return {(cost.total + kOperatorCost) * std::max(copies, 1.0), cost.refers_back};
+    if (element.find_first_of("123456789") == 1) return {kBackReferenceCost, true, true};
+    return {kCharacterCost, false};
 }
 
 /// Removes the "m,n\}" of a counted repeat and applies it.
-Cost counted(Cost cost, std::string_view& rest) {
+Piece counted(const Piece& piece, std::string_view& rest) {
     const std::string_view counts = rest.substr(0, rest.find("\\}"));
     rest.remove_prefix(std::min(counts.size() + 2, rest.size()));
-    const bool without_end = counts.ends_with(',');
-    const std::string_view largest =
-        without_end ? counts.substr(0, counts.size() - 1) : counts.substr(counts.find(',') + 1);
-    const double copies = largest.empty() ? 0 : parse_number<unsigned>(largest).value_or(kBudget);
-    return repeated(cost, copies + without_end, without_end);
+    const auto number = [](std::string_view digits) {
+        return digits.empty() ? 0 : parse_number<double>(digits).value_or(kBudget);
+    };
+    const double least = number(counts.substr(0, counts.find(',')));
+    const double most = number(counts.substr(counts.find(',') + 1));
+    return piece.repeated(least == 0, std::max(least, most), counts.ends_with(','));
 }
 
 bool within_budget(std::string_view rest) {
-    std::vector<Cost> enclosing;  // what precedes each open group
-    Cost group, last;             // the innermost group up to its last element, and that element
+    std::vector<Group> open(1);
     while (!rest.empty()) {
+        Group& group = open.back();
         const std::string_view element = take_element(rest);
         if (element == "*" || element == "\\?" || element == "\\+") {
-            last = repeated(last, element == "\\+" ? 2 : 1, element != "\\?");
+            const bool optional = element != "\\+";
+            group.last = group.last.repeated(optional, optional ? 0 : 1, element != "\\?");
         } else if (element == "\\{") {
-            last = counted(last, rest);
+            group.last = counted(group.last, rest);
+        } else if (element == "\\|") {
+            group = {group.whole(), {}, {}};
+        } else if (element == "\\(") {
+            open.emplace_back();
+        } else if (element == "\\)" && open.size() > 1) {
+            const Piece closed = group.whole();
+            open.pop_back();
+            open.back().add(closed);
         } else {
-            group += std::exchange(last, {});
-            if (element == "\\(") {
-                enclosing.push_back(std::exchange(group, {kOperatorCost}));
-            } else if (element == "\\)" && !enclosing.empty()) {
-                last = std::exchange(group, enclosing.back());
-                enclosing.pop_back();
-            } else {
-                last = cost_of(element);
-            }
+            group.add(piece_of(element));
         }
     }
-    return enclosing.empty() && group.total + last.total < kBudget;
+    return open.size() == 1 && open.back().whole().cost < kBudget;
 }
 
 }  // namespace

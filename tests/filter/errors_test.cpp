@@ -100,9 +100,10 @@ TEST(FilterErrors, SpecialOperandsNeedTheirKindOfComparison) {
 TEST(FilterErrors, PatternsThatWouldOverwhelmTheMatcherAreRefused) {
     std::string nested = "A";
     for (int i = 0; i < 1000; ++i) nested = "\\(" + nested + "\\)";
-    for (const std::string& pattern :
-         std::vector<std::string>{R"(\(\)\(\1\1\)*)", R"(\(A*\)\1\{1,\})", R"(A\{1,32767\})",
-                                  R"(\(\(A\{999\}\)\{999\}\)\{999\})", nested})
+    for (const std::string& pattern : std::vector<std::string>{
+             R"(\(\)\(\1\1\)*)", R"(\(A*\)\1\{1,\})", R"(A\{1,32767\})",
+             R"(\(\(A\{999\}\)\{999\}\)\{999\})", R"(^.\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\+\+$)",
+             R"(\b\(\)\{,30\}\+\b)", nested})
         expect_refused({{"REF~'" + pattern + "'", "Could not compile the regex expression"}});
 }
 
@@ -142,12 +143,12 @@ TEST(FilterErrors, OperandsMustFitTheirOperator) {
 }
 
 TEST(FilterErrors, RecordsMustFitTheHeader) {
-    const std::string sites = kSites, header = sites.substr(0, sites.find("chr1 1 "));
     expect_run_fails({{"GQ>1", "Incorrect number of FORMAT fields at chr1:7 .. GQ, 0 vs 4"}},
-                     Variants(header + "chr1 7 . A C . . .\n"));
+                     Variants(kHeader + "chr1 7 . A C . . .\n"));
     expect_run_fails({{"BINOM(AD)>0", "Incorrect allele index at chr1:7, sample B"},
+                      {"AC>0", "Incorrect allele index at chr1:7, sample B"},
                       {"N_MISSING>0", "the GT fmt_type is not int8"}},
-                     Variants(header + "chr1 7 . A C . . . GT:AD 0/1:1,1 0/70:1,1 . .\n"));
+                     Variants(kHeader + "chr1 7 . A C . . . GT:AD 0/1:1,1 0/70:1,1 . .\n"));
 }
 
 TEST(FilterErrorsDeathTest, ValuesOfAnotherTypeThanDeclaredAreFatal) {

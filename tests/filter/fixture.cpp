@@ -2,7 +2,7 @@
 
 namespace tessary {
 
-const char* const kSites =
+const std::string kHeader =
     "##fileformat=VCFv4.2\n"
     "##contig=<ID=chr1>\n"
     "##contig=<ID=chr2>\n"
@@ -23,8 +23,10 @@ const char* const kSites =
     "##FORMAT=<ID=PV,Number=.,Type=Float>\n"
     "##FORMAT=<ID=FT,Number=1,Type=String>\n"
     "##FORMAT=<ID=LB,Number=.,Type=String>\n"
-    "#CHROM POS ID REF ALT QUAL FILTER INFO FORMAT A B C D\n"
+    "#CHROM POS ID REF ALT QUAL FILTER INFO FORMAT A B C D\n";
 
+const std::string kSites =
+    kHeader +
     "chr1 1 rs1 A C 50 PASS DP=20;MQ=0.1;CH=4;COUNTS=3,7;FR=0.25;GENE=BRCA;TAGS=a,bb,ccc"
     " GT:DP:GQ:AD:PV:FT:LB"
     " 0/0:10:30:10,0:0.01:ok:x,yy"

@@ -9,8 +9,9 @@
 
 namespace tessary {
 
-/// Five sites, at the positions 1 to 5, with the samples A to D.
-extern const char* const kSites;
+/// A header with the samples A to D, and the same followed by sites at the positions 1 to 5.
+extern const std::string kHeader;
+extern const std::string kSites;
 
 /// A variant file in memory. Blanks in `vcf` stand for tabs.
 struct Variants {

@@ -210,6 +210,9 @@ TEST(FilterLanguage, CountsAllelesFromGenotypes) {
         {"MAF=0.4", "3:ABCD"},
         {"N_MISSING=0", "5:ABCD"},
     });
+    // Sample B leaves GT out.
+    expect_verdicts({{"AN=6 && AC=3 && GT='mis'", "7:B"}},
+                    kHeader + "chr1 7 . A C . . . GQ:GT 1:0/1 2 3:1/1 4:0/0\n");
 }
 
 TEST(FilterLanguage, PrefersTheCountsInInfo) {
