@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "framework/Error.h"
 #include "hts/hts_utils.h"
 
 namespace tessary {
@@ -17,20 +18,34 @@ bool carries_any_filter(bcf1_t* record, const std::vector<int32_t>& ids) {
 }  // namespace
 
 void bcf_vfilter_arg::init(const bcf_hdr_t* header) {
-    look_up_filter_ids(header);
+    if (!include_expr.empty() && !exclude_expr.empty())
+        error("[E:%s:%d %s] Cannot use both --include-expr and --exclude-expr options",
+              TESSARY_HERE, "init");
+    if (!include_expr.empty()) filter_logic = kInclude;
+    if (!exclude_expr.empty()) filter_logic = kExclude;
+    compiled_for_ = nullptr;
+    bind_to_header(header);
     needs_genotype_stats = min_ac > 0 || min_mac > 0 || min_af > 0 || min_maf > 0 ||
                            max_ac != kNoLimit || max_mac != kNoLimit || max_af < 1 || max_maf < 1 ||
                            min_call_rate > 0;
 }
 
-void bcf_vfilter_arg::look_up_filter_ids(const bcf_hdr_t* header) {
+void bcf_vfilter_arg::bind_to_header(const bcf_hdr_t* header) {
     required_filter_ids.clear();
     for (const std::string& name : required_filters)
         required_filter_ids.push_back(bcf_hdr_id2int(header, BCF_DT_ID, name.c_str()));
+
+    // A header that merely grew keeps its ids, and the expression must keep its meaning: a stray
+    // INFO/MAC in one record is not to replace the computed MAC.
+    if (filter_logic == 0 || header == compiled_for_) return;
+    compiled_filter = filter_init(header, filter_logic == kInclude ? include_expr : exclude_expr);
+    compiled_for_ = header;
 }
 
 bool bcf_vfilter_arg::passes_site_tests(bcf1_t* record) const {
     if (!required_filter_ids.empty() && !carries_any_filter(record, required_filter_ids))
+        return false;
+    if (compiled_filter && filter_test(compiled_filter.get(), record) != (filter_logic == kInclude))
         return false;
     if (min_qual > record->qual) return false;  // a missing QUAL is NaN and passes
     const int32_t n_alleles = record->n_allele;

@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "filter/filter.h"
 #include "framework/hts_handles.h"
 
 namespace tessary {
 
-/// The site filter. It is off, QUAL and allele tests included, until a FILTER name or a threshold
-/// on the genotype statistics is set.
+/// The site filter. It is off, QUAL and allele tests included, until a FILTER name, an expression
+/// or a threshold on the genotype statistics is set.
 struct bcf_vfilter_arg {
     static constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
+    static constexpr int32_t kInclude = 1, kExclude = 2;
 
     std::vector<std::string> required_filters;  // a record must carry one of these FILTER names
+    std::string include_expr;                   // a filter expression that a record must pass,
+    std::string exclude_expr;                   // or one that it must fail
     double min_qual = 0;
     int32_t max_alleles = 2;  // REF included
     int32_t min_alleles = 0;
@@ -35,21 +39,29 @@ struct bcf_vfilter_arg {
 
     // Derived from the settings.
     std::vector<int32_t> required_filter_ids;
+    CompiledFilter compiled_filter;
+    int32_t filter_logic = 0;  // kInclude or kExclude, with an expression
     bool needs_genotype_stats = false;
 
     /// Called once, when the settings are complete and the input is open.
     void init(const bcf_hdr_t* header);
 
-    /// Called again whenever the header's ids may have changed.
-    void look_up_filter_ids(const bcf_hdr_t* header);
+    /// Called again whenever the header's ids may have changed. The header must stay valid for as
+    /// long as records are tested.
+    void bind_to_header(const bcf_hdr_t* header);
 
-    bool is_on() const { return !required_filter_ids.empty() || needs_genotype_stats; }
+    bool is_on() const {
+        return !required_filter_ids.empty() || compiled_filter || needs_genotype_stats;
+    }
 
-    /// The tests on FILTER, QUAL and the alleles.
+    /// The tests on FILTER, the expression, QUAL and the alleles.
     bool passes_site_tests(bcf1_t* record) const;
 
     /// The tests on the genotype statistics, given the called alleles and how many are not REF.
     bool passes_genotype_stats(int32_t ac, int32_t an, size_t n_samples) const;
+
+private:
+    const bcf_hdr_t* compiled_for_ = nullptr;
 };
 
 /// The genotype filter: a call whose DP or GQ is lower counts as missing. 0 switches a test off.

@@ -76,7 +76,7 @@ void BCFFilteredReader::select_samples() {
 /// Each chunk file numbers its samples, contigs and filters in its own way.
 void BCFFilteredReader::look_up_header_ids() {
     header_changes_seen_ = cdr.header_changes;
-    vfilter.look_up_filter_ids(header());
+    vfilter.bind_to_header(header());
     x_rid = bcf_hdr_name2id(header(), x_label.c_str());
     y_rid = bcf_hdr_name2id(header(), y_label.c_str());
     mt_rid = bcf_hdr_name2id(header(), mt_label.c_str());
