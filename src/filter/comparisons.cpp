@@ -129,9 +129,7 @@ void cmp_vector_strings(filter_t& filter, const token_t& a, const token_t& b, to
 
 void compare_operands(filter_t& filter, const bcf1_t& rec, const token_t& a, const token_t& b,
                       token_t& result) {
-    if (result.compare)
-        result.site_pass = result.compare(filter, rec, result.kind, b, a);
-    else if (b.compare)
+    if (b.compare)
         result.site_pass = b.compare(filter, rec, result.kind, b, a);
     else if (a.compare)
         result.site_pass = a.compare(filter, rec, result.kind, a, b);

@@ -147,7 +147,7 @@ size_t resolve_variant_class(filter_t& filter, size_t i) {
         error("The type \"%s\" not recognised: %s\n", name.c_str(), filter.expr.c_str());
     word.is_string = false;
     word.values = {static_cast<double>(found->second)};
-    if (is_match(comparison.op.kind)) comparison.op.compare = filters_cmp_bit_and;
+    if (is_match(comparison.op.kind)) word.compare = filters_cmp_bit_and;
     return comparison.op_index;
 }
 

@@ -27,6 +27,7 @@ TEST(FilterLanguage, TypeEqualsOneClassOrContainsIt) {
         {"TYPE!~'indels'", "1 4 5"},
         {"TYPE!='mnp'", "1 2 3 5"},
         {"TYPE='ref'", "5"},
+        {"1<'indel'~TYPE", ""},  // the outcome of a test is no number
     });
     expect_verdicts(
         {{"TYPE='other'", "1"}, {"TYPE='bnd'", "2"}, {"TYPE='overlap'", "3"}},
