@@ -36,13 +36,15 @@ void sc_dropseq_lib_t::resize_cell_vectors() {
 
 int32_t sc_dropseq_lib_t::add_snp(int32_t rid, int32_t pos, char ref, char alt, double af,
                                   std::span<const double> gps) {
-    double* copy = nullptr;
-    if (!gps.empty()) {
-        copy = probabilities_.emplace_back(std::make_unique<double[]>(gps.size())).get();
-        std::ranges::copy(gps, copy);
-    }
-    snps.push_back({rid, pos, ref, alt, af, copy});
+    snps.push_back({rid, pos, ref, alt, af});
+    if (!gps.empty()) set_gps(nsnps() - 1, gps);
     return nsnps() - 1;
+}
+
+void sc_dropseq_lib_t::set_gps(int32_t snpid, std::span<const double> gps) {
+    double* copy = probabilities_.emplace_back(std::make_unique<double[]>(gps.size())).get();
+    std::ranges::copy(gps, copy);
+    snps[snpid].gps = copy;
 }
 
 bool sc_dropseq_lib_t::add_read(int32_t snpid, int32_t cellid, UmiKey umi, int allele, int bq) {
@@ -50,6 +52,13 @@ bool sc_dropseq_lib_t::add_read(int32_t snpid, int32_t cellid, UmiKey umi, int a
     const bool is_new = observations_.add(snpid, cellid, umi, umi_word(allele, bq));
     if (is_new) ++cell_uniq[cellid];
     return is_new;
+}
+
+void sc_dropseq_lib_t::add_unique_read(int32_t snpid, int32_t cellid, std::string_view umi,
+                                       int allele, int bq) {
+    ++cell_snp_obs[cellid];
+    ++cell_uniq[cellid];
+    observations_.add_unique(snpid, cellid, umi_codec.encode(umi), umi_word(allele, bq));
 }
 
 void sc_dropseq_lib_t::finish() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "droplet/genotype_source.h"
+#include "droplet/likelihoods.h"
 #include "droplet/observation_store.h"
 #include "droplet/text_table.h"
 #include "droplet/umi_codec.h"
@@ -48,12 +50,18 @@ public:
     int32_t add_snp(int32_t rid, int32_t pos, char ref, char alt, double af,
                     std::span<const double> gps = {});
 
+    /// Gives a SNP a copy of these genotype probabilities.
+    void set_gps(int32_t snpid, std::span<const double> gps);
+
     /// Records one base; true when the UMI is new for this SNP and droplet. A repeat keeps the
     /// allele and quality of the first. Counting the read in `cell_reads` is up to the caller.
     bool add_read(int32_t snpid, int32_t cellid, UmiKey umi, int allele, int bq);
     bool add_read(int32_t snpid, int32_t cellid, std::string_view umi, int allele, int bq) {
         return add_read(snpid, cellid, umi_codec.encode(umi), allele, bq);
     }
+
+    /// The same, faster, where no UMI is given twice for a SNP and droplet.
+    void add_unique_read(int32_t snpid, int32_t cellid, std::string_view umi, int allele, int bq);
 
     /// Promises that the SNPs below `snpid` get no more reads, which saves most of their memory.
     void close_snps_before(int32_t snpid) { observations_.close_before(snpid, umi_codec); }
@@ -72,11 +80,25 @@ public:
     /// Adds the first column of a file to `valid_barcodes` and returns the size of that set.
     int32_t load_valid_barcodes(const std::string& filename);
 
+    /// Fills and finishes a fresh library from a pileup file set, and returns the number of bases
+    /// loaded, each of which is a UMI of its own. With a reader, set up but not yet read from, the
+    /// SNPs that a loaded droplet covers get the genotype probabilities of their VCF records.
+    /// Malformed files are fatal, and so is `loadUMI`.
+    int64_t load_from_plp(const std::string& prefix, BCFFilteredReader* vr = nullptr,
+                          const GenotypeModel& model = {}, bool loadUMI = false);
+
+    /// Whether a droplet and a cluster are of one individual, given the SNPs' frequencies.
+    dropD calculate_droplet_clust_distance(std::span<const SnpPileup> droplet,
+                                           const ClusterPileups& cluster) const;
+
     int32_t nbcs() const { return bcs.size(); }
     int32_t nsnps() const { return static_cast<int32_t>(snps.size()); }
 
     /// The id of the barcode's droplet, or `TextTable::kAbsent`.
     int32_t bc2id(std::string_view barcode) const { return bcs.find(barcode); }
+
+    /// The same for a contig that `load_from_plp` has met.
+    int32_t chrom2id(std::string_view name) const { return chroms.find(name); }
 
     /// The covered (SNP, droplet) pairs by SNP and then droplet: all, or those of one SNP.
     std::span<const Coverage> snp_umis() const { return observations_.coverage(); }
@@ -94,6 +116,10 @@ public:
     int32_t minBQ = 1;
     int32_t capBQ = 60;
     TextTable valid_barcodes;  // empty: every barcode
+
+    /// By row of the loaded droplet file: the droplet's id, or `kSkipped`.
+    std::vector<int32_t> plp_cell_ids;
+    static constexpr int32_t kSkipped = -1;
 
     TextTable chroms;  // contig names by `sc_snp_t::rid`
     std::vector<sc_snp_t> snps;
@@ -117,6 +143,13 @@ private:
     // Built at the first `cell_umis`, which the producers of pileups never call.
     mutable std::vector<Coverage> by_cell_;
     mutable std::vector<size_t> cell_starts_;
+};
+
+/// Orders droplet ids by falling `cell_scores`, with NaN last and the larger id first among equals.
+struct sc_drop_comp_t {
+    const sc_dropseq_lib_t* lib;
+
+    bool operator()(int32_t i, int32_t j) const;
 };
 
 }  // namespace tessary

@@ -1,0 +1,49 @@
+// The genotype probabilities of known individuals, from their VCF, with room left for its errors.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/hts_handles.h"
+
+namespace tessary {
+
+class BCFFilteredReader;
+
+/// With the probability e = offset + (1 - offset) x coeff x (1 - r2), at most 0.999, the VCF is
+/// wrong about an individual, whose genotype is then drawn from those of the whole pool.
+struct GenotypeModel {
+    std::string field = "GP";  // FORMAT field: GT, PL, or one that holds probabilities
+    double offset = 0.1;
+    double coeff = 0;
+    std::string r2info = "R2";  // INFO key of the imputation quality r2; needed when coeff > 0
+};
+
+/// Works on the reader's newest record. One that lacks what the model needs is fatal.
+class GenotypeSource {
+public:
+    /// `caller` is the signature that the error messages give.
+    GenotypeSource(BCFFilteredReader& reader, GenotypeModel model, std::string caller);
+
+    /// Finds out early, at the first record, that the VCF lacks the FORMAT field.
+    void check_field() { parse(0); }
+
+    /// P(0/0), P(0/1) and P(1/1) of each selected individual in turn, valid until the next call;
+    /// empty unless the record has exactly two alleles. `chrom` is for the messages, and `err` is
+    /// that of `parse_posteriors`.
+    std::span<const double> probabilities(const char* chrom, double err = 0);
+
+private:
+    void parse(double err);
+    bool copy_selected_samples();
+    double error_rate(const char* chrom);
+
+    BCFFilteredReader& reader_;
+    GenotypeModel model_;
+    std::string caller_;
+    std::vector<double> gps_;
+    HtsBuffer<float> r2_;
+};
+
+}  // namespace tessary
