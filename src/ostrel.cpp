@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "deconvolution/deconvolution_commands.h"
 #include "expression/cmd_plp_make_dge_matrix.h"
 #include "framework/Error.h"
 #include "framework/commands.h"
@@ -16,6 +17,9 @@ namespace {
 std::vector<longCommandList> command_table() {
     return {
         {"Single cell analysis"},
+        {"sorvane", cmdVellSorvane, "Deconvolute sample identify of droplet-based sc-RNAseq"},
+        {"kithra-old", cmdVellKithra, "Genotype-free deconvolution of sc-RNAseq (deprecated)"},
+        {"kithra", cmdVellKith2, "Genotype-free deconvolution of sc-RNAseq"},
         {"digital-pileup", cmdVellDigitalPileup,
          "Produce pileup of dsc-RNAseq (old version of dsc-pileup)"},
         {"dsc-pileup", cmdVellDscPileup, "Produce pileup of dsc-RNAseq"},

@@ -93,6 +93,8 @@ RunResult TempDir::run(const std::vector<std::string>& arguments) const {
     return run_program(TESSARY_PROGRAM, arguments);
 }
 
+RunResult TempDir::run_line(const std::string& line) const { return run(rows_of(line, ' ').at(0)); }
+
 RunResult TempDir::run_program(const std::string& program,
                                std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), program);

@@ -49,6 +49,9 @@ public:
     RunResult run(const std::vector<std::string>& arguments) const;
     RunResult run_program(const std::string& program, std::vector<std::string> arguments) const;
 
+    /// Runs `tessary` with the arguments between the single blanks of `line`.
+    RunResult run_line(const std::string& line) const;
+
 private:
     std::string root_;
     mutable bool check_leaks_ = true;

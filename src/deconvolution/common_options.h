@@ -1,0 +1,31 @@
+// The options that sorvane and kithra have in common.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "droplet/sc_drop_seq.h"
+#include "framework/option_rows.h"
+
+namespace tessary {
+
+constexpr SharedOption kDoubletPriorOption{"doublet-prior", "Prior of doublet"};
+constexpr longParamList kReadFilterHeading{"Read filtering Options"};
+constexpr SharedOption kMinUmiOption{"min-umi",
+                                     "Minimum number of UMIs for a droplet/cell to be considered"};
+
+/// A value outside 0..1 is fatal.
+void require_probability(const char* option, double value);
+
+/// Which bases and droplets to use.
+struct PileupFilters {
+    int32_t min_bq = 13;
+    int32_t cap_bq = 20;
+    std::string group_list;  // file of the barcodes to consider; empty: all
+    DropletMinimums minimums;
+};
+
+/// An empty library whose `load_from_plp` applies the filters.
+sc_dropseq_lib_t filtering_library(const PileupFilters& filters);
+
+}  // namespace tessary

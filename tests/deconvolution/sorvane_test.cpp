@@ -1,0 +1,144 @@
+#include "framework/Error.h"
+#include "framework/utils.h"
+#include "support/pileup_files.h"
+
+namespace tessary {
+namespace {
+
+using testing::EndsWith;
+using testing::StartsWith;
+
+/// At every SNP A is 0/0, B is 1/1 and C is 0/1. The qualities are capped at 20, so that a REF base
+/// has the likelihoods 1, 149/297 and 1/297 under 0/0, 0/1 and 1/1.
+struct Sorvane : TempDir, testing::Test {
+    void write_inputs(int n_snps, const std::string& droplets, const std::string& bases) const {
+        std::string snps, records;
+        for (int id = 0; id < n_snps; ++id) {
+            append(snps, id, " 1 ", id + 1, " A C 0.5\n");
+            append(records, "1 ", id + 1, " . A C . . . GT 0/0 1/1 0/1\n");
+        }
+        write_pileup(*this, droplets, snps + strprintf("%d 1 999 A C 0.5\n", n_snps), bases);
+        write_donors(*this, "A B C", records);
+    }
+
+    void SetUp() override { write_inputs(3, "0 X 3 3 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n"); }
+
+    RunResult sorvane(const std::string& options) const {
+        return run_line("sorvane --vcf donors.vcf --field GT --geno-error-offset 0 --out o " +
+                        options);
+    }
+
+    /// The rows of the result, without the header and with blanks for tabs.
+    std::string best(const std::string& options) const {
+        EXPECT_THAT(sorvane(options), Succeeds());
+        std::string text = read("o.best");
+        std::ranges::replace(text, '\t', ' ');
+        return text.substr(text.find('\n') + 1);
+    }
+};
+
+// Three REF bases have the likelihoods A 1, C 0.126, B 3.8e-8, A+C 0.423, A+B 0.126, B+C 0.016.
+const std::string kThreeRefs =
+    "0 X 3 3 SNG A,A,0.00 0.00 C,C,0.00 -2.07 2.07 0.59 0.67 A 0.00 C -2.07 0.88789 "
+    "A,C,0.50 -0.86 0.86\n";
+
+TEST_F(Sorvane, ScoresASingletAsWorkedByHand) {
+    EXPECT_EQ(best("--plp p"), kThreeRefs);
+    EXPECT_THAT(read("o.best"),
+                StartsWith(tabs("INT_ID BARCODE NUM.SNPS NUM.READS DROPLET.TYPE BEST.GUESS "
+                                "BEST.LLK NEXT.GUESS NEXT.LLK DIFF.LLK.BEST.NEXT BEST.POSTERIOR "
+                                "SNG.POSTERIOR SNG.BEST.GUESS SNG.BEST.LLK SNG.NEXT.GUESS "
+                                "SNG.NEXT.LLK SNG.ONLY.POSTERIOR DBL.BEST.GUESS DBL.BEST.LLK "
+                                "DIFF.LLK.SNG.DBL\n")));
+    EXPECT_THAT(best("--plp p --doublet-prior 0"), HasSubstr(" 2.07 0.89 1 A "));
+    EXPECT_THAT(best("--plp p --doublet-prior 1"),
+                AllOf(HasSubstr(" 2.07 0 0 A "), Not(HasSubstr("nan"))));
+}
+
+TEST_F(Sorvane, TheSecondIndividualOfADoubletHasTheShareAlpha) {
+    // With p = 0.00333 + 0.98667 f for ALT, three REF and one ALT have the likelihood
+    // (0.99333 - p)^3 p. Relative to f = 0.25 its logarithm is -0.0270 at 0.2 and -0.5232 at 0.5.
+    std::string bases;
+    for (int snp = 0; snp < 10; ++snp) append(bases, "0 ", snp, " 0100 IIII\n");
+    write_inputs(10, "0 X 0 0 0 0\n", bases);
+    const std::string expected = "0 X 10 40 DBL A,B,0.20 -0.27 A,B,0.50 -5.23 4.96 0.99 ";
+    EXPECT_THAT(best("--plp p --sm B --sm A --alpha 0 --alpha 0.2 --alpha 0.5"),
+                StartsWith(expected));
+}
+
+TEST_F(Sorvane, PutsZeroAtTheFrontOfTheGrid) {
+    for (const std::string grid : {"--alpha 0.5", "--alpha 0.5 --alpha 0"}) {
+        EXPECT_THAT(sorvane("--plp p " + grid).err, HasSubstr("must begin with 0"));
+        EXPECT_EQ(best("--plp p " + grid), kThreeRefs);
+    }
+}
+
+TEST_F(Sorvane, WritesADotForAGuessThatDoesNotExist) {
+    const std::string none = strprintf("%.2f", -1e300), lead = none.substr(1);
+    EXPECT_EQ(best("--plp p --sm C"), "0 X 3 3 SNG C,C,0.00 -2.07 . " + none + " " + lead +
+                                          " 1 1 C -2.07 . " + none + " 1.00000 . " + none + " " +
+                                          lead + "\n");
+    EXPECT_THAT(best("--plp p --alpha 0"),
+                EndsWith(" 2.07 0.89 1 A 0.00 C -2.07 0.88789 . " + none + " " + lead + "\n"));
+}
+
+TEST_F(Sorvane, ManyMismatchesDoNotUnderflow) {
+    std::string bases;
+    for (int snp = 0; snp < 200; ++snp) append(bases, "0 ", snp, " 0000000000 IIIIIIIIII\n");
+    write_inputs(200, "0 X 0 0 0 0\n", bases);
+    EXPECT_THAT(best("--plp p --sm A --sm B"), HasSubstr(" A 0.00 B -4605.17 "));  // 200 ln 1e-10
+}
+
+TEST_F(Sorvane, ListsTheDropletsThatPassInBarcodeOrder) {
+    // C has no SNP, B keeps one of its two bases, and the SNP of D has no genotypes.
+    write_inputs(1, "0 D 9 9 2 1\n1 C 9 9 0 0\n2 B 9 9 2 1\n3 A 9 9 2 1\n4 AA 9 9 2 1\n",
+                 "0 1 01 II\n2 0 00 I-\n3 0 11 II\n4 0 00 II\n");
+    write("list", "A\nB\nC\nD\n");
+    EXPECT_THAT(best("--plp p --group-list list --min-umi 2"),
+                testing::MatchesRegex(
+                    "0 A 1 2 AMB B,B,[^\n]*\n"
+                    "3 D 1 2 AMB A,A,0.00 0.00 B,B,0.00 0.00 0.00 0.17 0.5 A 0.00 B 0.00 0.33333 "
+                    "A,B,0.50 0.00 0.00\n"));
+}
+
+TEST_F(Sorvane, ReadsAlignmentsDirectly) {
+    write_donors(*this, "A B C",
+                 "1 1 . A C,G . . . GT 0/0 1/1 2/2\n"
+                 "1 2 . A C . . . GT 0/0 1/1 0/1\n"
+                 "1 3 . A C . . . GT 0/0 1/1 0/1\n"
+                 "1 4 . A C . . . GT 0/0 1/1 0/1\n");
+    const std::string read = " 60 4M * 0 0 AAAA IIII CB:Z:X UB:Z:U\n";
+    write("in.sam", tabs("@SQ SN:1 LN:99\n@SQ SN:2 LN:99\n"
+                         "r 0 1 1" +
+                         read + "r 0 1 1" + read + "r 0 2 1" + read));
+
+    // Without the site filter the record with three alleles is a SNP, but one without genotypes.
+    const std::string unfiltered = "--sam in.sam --min-mac 0 --min-callrate 0";
+    EXPECT_EQ(best(unfiltered), "0 X 4 4" + kThreeRefs.substr(7));
+    EXPECT_THAT(best(unfiltered + " --tag-group  --tag-UMI  --min-total 2"), StartsWith("0 . 4 8"));
+    EXPECT_EQ(best(unfiltered + " --min-total 3"), "");  // the read on contig 2 does not count
+
+    // With it another record is the first, where B is 1/1 with the probability 0.9999 only:
+    // ln(0.9999 / 297 + 0.00005 x 446 / 297) + 2 ln(1 / 297) is -17.06 instead of -17.08.
+    EXPECT_THAT(best("--sam in.sam --sm A --sm B"), HasSubstr(" B -17.06 "));
+}
+
+TEST_F(Sorvane, FailsLoudly) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\n"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"--plp p --sam in.sam", "with --plp option, neither --sam option cannot be used"},
+        {"--plp p --alpha 0 --alpha 1.5", "--alpha must be from 0 to 1"},
+        {"--plp p --doublet-prior -0.1", "--doublet-prior must be from 0 to 1"},
+        {"--sam in.sam --tag-UMI U", "cmdVellSorvane] Cannot recognize UMI tag U"},
+        {"--sam in.sam --geno-error-coeff 0.5", "R2 (1 float value) from INFO field at 1:1"},
+    };
+    for (const auto& [options, message] : cases) EXPECT_THAT(sorvane(options), FailsWith(message));
+
+    full_disk("o.best");
+    EXPECT_THAT(sorvane("--plp p"), FailsWith("o.best"));
+    write_donors(*this, "", "1 1 . A C . . .\n");
+    EXPECT_THAT(sorvane("--plp p"), FailsWith("donors.vcf has no individual"));
+}
+
+}  // namespace
+}  // namespace tessary
