@@ -237,7 +237,7 @@ bool BCFChunkedReader::parse_line(bcf1_t* rec) {
 
 /// htslib sizes the FORMAT values by the header, and checks no ids when it reads by index.
 bool BCFChunkedReader::is_sound(bcf1_t* rec) const {
-    return rec->errcode == 0 && bcf_hdr_id2name(hdr, rec->rid) && rec->n_allele > 0 &&
+    return rec->errcode == 0 && contig_name(hdr, rec->rid) && rec->n_allele > 0 &&
            (rec->n_fmt == 0 || static_cast<int32_t>(rec->n_sample) == bcf_hdr_nsamples(hdr)) &&
            bcf_unpack(rec, BCF_UN_STR) == 0;
 }

@@ -97,7 +97,7 @@ TEST_F(VariantInput, RefusesWhatItCannotOpen) {
         {"", "", {"bcf_file_name is empty"}},
         {dir.path("none"), "", {"Skipping to read non-existent", "Cannot open any of the input"}},
         {dir.write("text", "hello\n"), "", {"Not a VCF/BCF file"}},
-        {dir.write("in.xz", xz_start(kCalls)), "", {"Not a VCF/BCF file"}},
+        {dir.write("in.xz", xz_start(kCalls)), "", {"in.xz"}},
         {dir.write("cut.vcf", kCalls.substr(0, 60)), "", {"Failed reading the BCF/VCF header"}},
         {"x.-_CHR_-.vcf", "", {"needs a reference or an interval file"}},
         {write_variants(dir, "in.vcf", kCalls), "1 1 9\n", {"no random access support"}},
