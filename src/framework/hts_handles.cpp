@@ -1,24 +1,35 @@
 #include "framework/hts_handles.h"
 
 #include <htslib/cram.h>
-#include <htslib/hfile.h>
 
 namespace tessary {
+namespace {
+
+constexpr int kMarkerAbsent = 0;
+
+}  // namespace
+
+bool is_decodable(const htsFormat& format) {
+    return format.compression == no_compression || format.compression == gzip ||
+           format.compression == bgzf;
+}
 
 bool read_failed(const htsFile* file) {
     if (file->is_cram) return false;
-    if (!file->is_bgzf) return herrno(file->fp.hfile) != 0;
-    // htslib takes a gzip file that ends within its header for uncompressed data.
-    const bool cut_in_header = file->format.compression != no_compression &&
-                               !static_cast<bool>(file->fp.bgzf->is_compressed);
-    return cut_in_header || file->fp.bgzf->errcode != 0;
+    return file->is_bgzf ? file->fp.bgzf->errcode != 0 : herrno(file->fp.hfile) != 0;
 }
 
 bool lacks_end_marker(htsFile* file) {
-    constexpr int kMarkerAbsent = 0, kCramEndedWithoutMarker = 2;
-    if (file->is_cram && cram_eof(file->fp.cram) == kCramEndedWithoutMarker) return true;
-    if (file->format.compression == bgzf && file->fp.bgzf->no_eof_block) return true;
-    return hts_check_EOF(file) == kMarkerAbsent;
+    constexpr int kCramEndedWithoutMarker = 2;
+    if (!file->is_cram) return file->is_bgzf && lacks_end_marker(file->fp.bgzf);
+    return cram_eof(file->fp.cram) == kCramEndedWithoutMarker ||
+           hts_check_EOF(file) == kMarkerAbsent;
+}
+
+bool lacks_end_marker(BGZF* stream) {
+    // A stream that has gone on into an ordinary gzip member counts as gzip, which needs no marker.
+    return bgzf_compression(stream) == bgzf &&
+           (stream->no_eof_block || bgzf_check_EOF(stream) == kMarkerAbsent);
 }
 
 }  // namespace tessary

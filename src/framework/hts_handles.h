@@ -3,6 +3,7 @@
 
 #include <htslib/bgzf.h>
 #include <htslib/faidx.h>
+#include <htslib/hfile.h>
 #include <htslib/hts.h>
 #include <htslib/kstring.h>
 #include <htslib/sam.h>
@@ -26,6 +27,7 @@ struct Releaser {
 };
 
 using HtsFile = std::unique_ptr<htsFile, Releaser<hts_close>>;
+using RawInput = std::unique_ptr<hFILE, Releaser<hclose_abruptly>>;
 using BgzfFile = std::unique_ptr<BGZF, Releaser<bgzf_close>>;
 using HtsIndex = std::unique_ptr<hts_idx_t, Releaser<hts_idx_destroy>>;
 using HtsIterator = std::unique_ptr<hts_itr_t, Releaser<hts_itr_destroy>>;
@@ -84,6 +86,10 @@ struct HtsBuffer {
     const T& operator[](size_t i) const { return data[i]; }
 };
 
+/// Whether an input is plain, gzip or BGZF. htslib also opens xz, bzip2 and zstd files, but aborts
+/// when it is asked to read them.
+bool is_decodable(const htsFormat& format);
+
 /// Whether the stream under an input has failed. htslib's line readers can return the part of a
 /// line that precedes a failure as if it were whole, so their result alone does not tell.
 bool read_failed(const htsFile* file);
@@ -91,5 +97,6 @@ bool read_failed(const htsFile* file);
 /// Whether a BGZF or CRAM input lacks the marker that ends a complete file. One that was cut
 /// between two blocks reads without any other error. A pipe shows it only once read to its end.
 bool lacks_end_marker(htsFile* file);
+bool lacks_end_marker(BGZF* stream);
 
 }  // namespace tessary

@@ -1,8 +1,13 @@
 #include "framework/tsv_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -14,40 +19,57 @@ constexpr int kEndOfInput = -1;
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-/// htslib also opens binary formats and compressions that its line reader cannot handle.
-bool holds_text(const htsFile& file) {
-    const htsCompression compression = file.format.compression;
-    return !file.is_bin && !file.is_cram &&
-           (compression == no_compression || compression == gzip || compression == bgzf);
+/// A table whose columns happen to be those of a known format is detected as that format.
+bool holds_text(const htsFormat& detected) {
+    constexpr htsExactFormat kTexts[] = {empty_format, text_format,  bed,        sam,        vcf,
+                                         fasta_format, fastq_format, fai_format, fqi_format, crai};
+    return is_decodable(detected) && std::ranges::count(kTexts, detected.format) > 0;
+}
+
+/// Null on failure. `hts_open` would refuse a table of numbers that looks like an index file.
+BgzfFile open_text(const std::string& name) {
+    RawInput input(hopen(name.c_str(), "r"));
+    htsFormat detected{};
+    if (!input || hts_detect_format(input.get(), &detected) < 0 || !holds_text(detected))
+        return nullptr;
+
+    BgzfFile stream(bgzf_hopen(input.get(), "r"));
+    if (!stream) return nullptr;
+    std::ignore = input.release();  // the stream closes it now
+    // A gzip file that ends within its header would be read as uncompressed data.
+    if (detected.compression != no_compression && bgzf_compression(stream.get()) == no_compression)
+        return nullptr;
+    return stream;
 }
 
 }  // namespace
 
 tsv_reader::tsv_reader(const std::string& name) {
-    if (!open(name))
-        error("[E:%s:%d %s] Cannot open file %s for reading", TESSARY_HERE, "tsv_reader",
-              name.c_str());
+    if (open(name)) return;
+    const char* reason =
+        access(name.c_str(), R_OK) != 0 ? std::strerror(errno) : "it holds no plain or gzip text";
+    error("[E:%s:%d %s] Cannot open file %s for reading (%s)", TESSARY_HERE, "tsv_reader",
+          name.c_str(), reason);
 }
 
 bool tsv_reader::open(const std::string& name) {
     filename = name;
     itr.reset();
     tbx.reset();
-    hp.reset(hts_open(name.c_str(), "r"));
-    if (hp && !holds_text(*hp)) hp.reset();
+    hp = open_text(name);
     return hp != nullptr;
 }
 
-bool tsv_reader::close() { return hp && hts_close(hp.release()) == 0; }
+bool tsv_reader::close() { return hp && bgzf_close(hp.release()) == 0; }
 
 int32_t tsv_reader::read_line() {
     fields.clear();
     nfields = 0;
     if (!hp) error("Cannot read %s: the file is not open", filename.c_str());
 
-    last_read = itr ? tbx_itr_next(hp.get(), tbx.get(), itr.get(), &line)
-                    : hts_getline(hp.get(), '\n', &line);
-    if (last_read < kEndOfInput || read_failed(hp.get()) ||
+    last_read = itr ? tbx_bgzf_itr_next(hp.get(), tbx.get(), itr.get(), &line)
+                    : bgzf_getline(hp.get(), '\n', &line);
+    if (last_read < kEndOfInput || hp->errcode != 0 ||
         (last_read == kEndOfInput && lacks_end_marker(hp.get())))
         error("Cannot read %s after line %" PRId64 ": the file is truncated or damaged",
               filename.c_str(), nlines);

@@ -65,7 +65,7 @@ private:
     void split_at_white_space();
     void split_at_delimiter();
 
-    HtsFile hp;
+    BgzfFile hp;  // reads plain and gzip files too
     TabixIndex tbx;
     HtsIterator itr;  // set by `jump_to`
     std::vector<std::string_view> fields;

@@ -19,6 +19,10 @@ unsigned address_of(const HtsIterator& iterator) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(iterator.get()));
 }
 
+bool is_position(std::string_view text) {
+    return parse_number<uint64_t>(text.substr(text.starts_with('+') ? 1 : 0)).has_value();
+}
+
 /// Whether a line has the eight fixed columns and a number for POS. htslib makes a record out of
 /// nearly anything, a line that was cut off included.
 bool has_fixed_columns(std::string_view line) {
@@ -26,7 +30,7 @@ bool has_fixed_columns(std::string_view line) {
     for (int column = 0; column < kInfoColumn; ++column) {
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) return false;
-        if (column == kPosColumn && !parse_number<uint64_t>(line.substr(0, tab))) return false;
+        if (column == kPosColumn && !is_position(line.substr(0, tab))) return false;
         line.remove_prefix(tab + 1);
     }
     return true;
@@ -233,7 +237,7 @@ bool BCFChunkedReader::parse_line(bcf1_t* rec) {
 
 /// htslib sizes the FORMAT values by the header, and checks no ids when it reads by index.
 bool BCFChunkedReader::is_sound(bcf1_t* rec) const {
-    return rec->errcode == 0 && bcf_hdr_id2name(hdr, rec->rid) && rec->n_allele > 0 &&
+    return rec->errcode == 0 && contig_name(hdr, rec->rid) && rec->n_allele > 0 &&
            (rec->n_fmt == 0 || static_cast<int32_t>(rec->n_sample) == bcf_hdr_nsamples(hdr)) &&
            bcf_unpack(rec, BCF_UN_STR) == 0;
 }

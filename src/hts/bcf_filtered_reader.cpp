@@ -155,7 +155,7 @@ int32_t BCFFilteredReader::clear_buffer_before(const char* chrom, int32_t pos1) 
 bool BCFFilteredReader::jump_to(const char* chrom, int32_t pos1) {
     const int32_t from_rid = cursor() ? cursor()->rid : 0;
     const int64_t from_pos0 = cursor() ? cursor()->pos : 0;
-    if (!chrom) chrom = bcf_hdr_id2name(header(), from_rid);
+    if (!chrom) chrom = contig_name(header(), from_rid);
     const int32_t rid = chrom ? bcf_hdr_name2id(header(), chrom) : -1;
     if (rid < 0)
         error("[E:%s] Cannot move to %s", "bool BCFFilteredReader::jump_to(const char*, int32_t)",

@@ -68,11 +68,16 @@ const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record) {
             "[E:%s:%d %s] [E:%s:%d %s] rid '%d' does not have an associated contig defined in the "
             "header.  Try tabix workaround or just add the header.\n",
             TESSARY_HERE, "bcf_get_chrom", TESSARY_HERE, "bcf_get_chrom", record->rid);
-    return bcf_hdr_id2name(header, record->rid);
+    return contig_name(header, record->rid);
+}
+
+const char* contig_name(const bcf_hdr_t* header, int32_t rid) {
+    // htslib does not promise to check the id.
+    return rid >= 0 && rid < header->n[BCF_DT_CTG] ? bcf_hdr_id2name(header, rid) : nullptr;
 }
 
 const char* contig_label(const bcf_hdr_t* header, int32_t rid) {
-    const char* name = bcf_hdr_id2name(header, rid);
+    const char* name = contig_name(header, rid);
     return name ? name : "*";
 }
 

@@ -16,6 +16,9 @@ BcfHeader bcf_alt_hdr_read(htsFile* file);
 /// The name of the record's contig: null for a negative id, fatal for one beyond the header's.
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record);
 
+/// The name of a contig; null when the header has no such id.
+const char* contig_name(const bcf_hdr_t* header, int32_t rid);
+
 /// The name of a contig for a message: "*" when the header has no such id.
 const char* contig_label(const bcf_hdr_t* header, int32_t rid);
 

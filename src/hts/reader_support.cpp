@@ -8,15 +8,6 @@
 #include "hts/fasta_utils.h"
 
 namespace tessary {
-namespace {
-
-/// htslib also opens xz, bzip2 and zstd files, but aborts when it is asked to read them.
-bool is_decodable(const htsFile& file) {
-    const htsCompression compression = file.format.compression;
-    return compression == no_compression || compression == gzip || compression == bgzf;
-}
-
-}  // namespace
 
 void add_targets(genomeLoci& targets, const std::string& region, const std::string& file_name,
                  const char* caller) {
@@ -46,11 +37,11 @@ void add_targets(genomeLoci& targets, const std::string& region, const std::stri
 
 bool holds_alignments(const htsFile& file) {
     const htsExactFormat format = file.format.format;
-    return format == cram || ((format == sam || format == bam) && is_decodable(file));
+    return format == cram || ((format == sam || format == bam) && is_decodable(file.format));
 }
 
 bool holds_variants(const htsFile& file) {
-    return (file.format.format == vcf || file.format.format == bcf) && is_decodable(file);
+    return (file.format.format == vcf || file.format.format == bcf) && is_decodable(file.format);
 }
 
 void use_reference(htsFile* file, const std::string& fasta) {

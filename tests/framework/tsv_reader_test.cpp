@@ -33,6 +33,27 @@ TEST(TextReader, SplitsPlainAndCompressedFilesUpToAnEmptyLine) {
     EXPECT_EQ(read_rows(dir.write("unended", "x y")), (Rows{{"x", "y"}}));
 }
 
+TEST(TextReader, ReadsTextThatLooksLikeAnotherFormat) {
+    const TempDir dir;
+    for (const char* line : {"1 2 3 4 5 6\n", "a 2 3 4 5\n", "a 2 3 4 5 6\n", "a 2 3\n", ">a\n",
+                             "@a\n", "@HD VN:1.6\n", "##fileformat=VCFv4.2\n"}) {
+        const std::string text = tabs(line);
+        for (const std::string& path : {dir.write("x.fai", text), dir.write_gzip("x.gz", text)})
+            EXPECT_EQ(read_rows(path), rows_of(text)) << path << " " << line;
+    }
+}
+
+TEST(TextReader, ReadsCompressedFilesThatWereJoined) {
+    const TempDir dir;
+    dir.write_gzip("gzip", "a\n");
+    dir.write_bgzf("bgzf", "a\n");
+    for (const char* first : {"gzip", "bgzf"})
+        for (const char* second : {"gzip", "bgzf"})
+            EXPECT_EQ(read_rows(dir.write("both", dir.read_bytes(first) + dir.read_bytes(second))),
+                      (Rows{{"a"}, {"a"}}))
+                << first << " " << second;
+}
+
 TEST(TextReader, ConvertsFieldsAndChecksTheirIndex) {
     const TempDir dir;
     tsv_reader reader(dir.write("row", "12abc abc -5000000000 2.5e1x\n"));
@@ -53,10 +74,12 @@ TEST(TextReader, ConvertsFieldsAndChecksTheirIndex) {
 TEST(TextReader, RefusesWhatIsNotATextFile) {
     const TempDir dir;
     const std::string header = "@SQ\tSN:1\tLN:9\n";
-    for (const std::string& path : {dir.path("absent"), write_reads(dir, "x.bam", header),
-                                    write_reads(dir, "x.cram", header)})
+    for (const std::string& path : {write_reads(dir, "x.bam", header),
+                                    write_reads(dir, "x.cram", header), dir.write("x", "\1\2\n")})
         EXPECT_THAT(fatal_message([&] { read_rows(path); }),
-                    HasSubstr("Cannot open file " + path + " for reading"));
+                    HasSubstr("Cannot open file " + path + " for reading (it holds no plain"));
+    EXPECT_THAT(fatal_message([&] { read_rows(dir.path("absent")); }),
+                HasSubstr("absent for reading (No such file"));
 }
 
 TEST(TextReader, ACompressedFileCutAnywhereIsFatal) {

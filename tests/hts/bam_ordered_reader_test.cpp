@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "damage.h"
 #include "support/genomic_files.h"
 
 namespace tessary {
@@ -81,19 +82,17 @@ TEST(OrderedReader, WithoutAnIndexReadsEverything) {
 
 TEST(OrderedReader, ExitsOnUnreadableInput) {
     const TempDir dir;
-    constexpr size_t kEndMarkerSize = 28;
     write_reads(dir, "cut.bam", kReads, Index::kWith);
     write_reads(dir, "flipped.bam", kReads, Index::kWith);
-    const std::string whole = dir.read_bytes("cut.bam");
-    std::string flipped = whole;
-    flipped[whole.size() - kEndMarkerSize - 20] ^= 0x55;
+    std::string flipped = dir.read_bytes("flipped.bam");
+    flipped[flipped.size() - kBgzfEndMarker - 20] ^= 0x55;
 
     const std::pair<std::string, const char*> cases[] = {
         {dir.path("missing"), "Cannot open "},
         {dir.write("text", "some text\n"), "Not a SAM/BAM/CRAM file: "},
         {dir.write_bgzf("header.bam", "BAM\1\x7f"), "Cannot read the header of "},
         {dir.write("line.sam", kReads + "e\tbroken\n"), "Cannot read "},
-        {dir.write("cut.bam", whole.substr(0, whole.size() - kEndMarkerSize)), "Cannot read "},
+        {cut_off(dir, "cut.bam", kBgzfEndMarker), "Cannot read "},
         {dir.write("flipped.bam", flipped), "Cannot read "},
     };
     for (const auto& [path, message] : cases)

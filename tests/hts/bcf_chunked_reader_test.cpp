@@ -26,6 +26,25 @@ TEST_F(VariantInput, ReadsEveryFormatFromFilesAndPipes) {
     EXPECT_EQ(rest_of(open(dir.write_gzip("in.gz", kCalls + "\n"))), "abcd");
 }
 
+TEST_F(VariantInput, AcceptsUnusualButWholeText) {
+    for (const char* record :
+         {"1 7 a A G . . .\r\n", "1 7 a A G . . . \n", "1 7 a A G . . .", "1 +7 a A G . . .\n"}) {
+        SCOPED_TRACE(record);
+        for (const char* name : {"in.vcf", "in.vcf.gz"}) {
+            EXPECT_EQ(rest_of(open(write_variants(dir, name, vcf_of(record)))), "a");
+            EXPECT_EQ(reader->cursor()->pos, 6);
+        }
+    }
+}
+
+TEST_F(VariantInput, ReadsBgzfFilesThatWereJoined) {
+    dir.write_bgzf("first", kCalls);
+    dir.write_bgzf("second", tabs("2 60 e A G . . . GT 0/1\n"));
+    const std::string bytes = dir.read_bytes("first") + dir.read_bytes("second");
+    EXPECT_EQ(rest_of(open(dir.write("in.vcf.gz", bytes))), "abcde");
+    EXPECT_EQ(rest_of(open(Pipe(bytes).path())), "abcde");
+}
+
 TEST_F(VariantInput, AcceptsUndeclaredContigsAndTags) {
     open(write_variants(dir, "in.vcf",
                         tabs("##fileformat=VCFv4.2\n#CHROM POS ID REF ALT QUAL FILTER INFO\n"
@@ -78,7 +97,7 @@ TEST_F(VariantInput, RefusesWhatItCannotOpen) {
         {"", "", {"bcf_file_name is empty"}},
         {dir.path("none"), "", {"Skipping to read non-existent", "Cannot open any of the input"}},
         {dir.write("text", "hello\n"), "", {"Not a VCF/BCF file"}},
-        {dir.write("in.xz", xz_start(kCalls)), "", {"Not a VCF/BCF file"}},
+        {dir.write("in.xz", xz_start(kCalls)), "", {"in.xz"}},
         {dir.write("cut.vcf", kCalls.substr(0, 60)), "", {"Failed reading the BCF/VCF header"}},
         {"x.-_CHR_-.vcf", "", {"needs a reference or an interval file"}},
         {write_variants(dir, "in.vcf", kCalls), "1 1 9\n", {"no random access support"}},

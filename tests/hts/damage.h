@@ -38,7 +38,8 @@ private:
 };
 
 /// The start of an xz file that holds `text` in an uncompressed chunk: enough for htslib to
-/// recognise both the compression and the format.
+/// recognise both the compression and the format. Older releases cannot open it at all, so the
+/// wording of the refusal varies.
 inline std::string xz_start(const std::string& text) {
     using namespace std::string_literals;
     const std::string headers =

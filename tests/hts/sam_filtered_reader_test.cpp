@@ -114,7 +114,7 @@ TEST_F(AlignmentReader, RefusesWhatItCannotOpen) {
         {"", "", "", "sam_file_name is empty"},
         {dir.path("none"), "", "", "Cannot open " + dir.path("none")},
         {dir.write("text", "hello\n"), "", "", "is not a SAM/BAM/CRAM file"},
-        {dir.write("in.xz", xz_start(kSam)), "", "", "is not a SAM/BAM/CRAM file"},
+        {dir.write("in.xz", xz_start(kSam)), "", "", "in.xz"},
         {dir.write_bgzf("cut.bam", "BAM\1"), "", "", "Cannot read header from"},
         {write_reads(dir, "plain.bam", kSam), "1:1-9", "", "Cannot load index"},
         {bam, "none:1-9", "", "no informative interval found in"},
