@@ -32,4 +32,14 @@ bool lacks_end_marker(BGZF* stream) {
            (stream->no_eof_block || bgzf_check_EOF(stream) == kMarkerAbsent);
 }
 
+bool gzip_checksum_fails(BGZF* stream) {
+    if (bgzf_compression(stream) != gzip) return false;
+    char discarded[1 << 14];
+    ssize_t length = 0;
+    do {
+        length = bgzf_read(stream, discarded, sizeof discarded);
+    } while (length > 0);
+    return length < 0;
+}
+
 }  // namespace tessary

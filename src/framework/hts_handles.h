@@ -99,4 +99,8 @@ bool read_failed(const htsFile* file);
 bool lacks_end_marker(htsFile* file);
 bool lacks_end_marker(BGZF* stream);
 
+/// For a reader that stops early. Plain gzip has one checksum, at its very end, so this discards
+/// the rest of such a stream and tells whether what was read from it was damaged.
+bool gzip_checksum_fails(BGZF* stream);
+
 }  // namespace tessary

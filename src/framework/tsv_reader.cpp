@@ -7,7 +7,9 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
+#include <utility>
 
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -57,6 +59,7 @@ bool tsv_reader::open(const std::string& name) {
     itr.reset();
     tbx.reset();
     hp = open_text(name);
+    checksum_checked = false;
     return hp != nullptr;
 }
 
@@ -69,19 +72,33 @@ int32_t tsv_reader::read_line() {
 
     last_read = itr ? tbx_bgzf_itr_next(hp.get(), tbx.get(), itr.get(), &line)
                     : bgzf_getline(hp.get(), '\n', &line);
-    if (last_read < kEndOfInput || hp->errcode != 0 ||
-        (last_read == kEndOfInput && lacks_end_marker(hp.get())))
-        error("Cannot read %s after line %" PRId64 ": the file is truncated or damaged",
-              filename.c_str(), nlines);
-    if (last_read <= 0) return 0;
-
-    if (delimiter == 0)
-        split_at_white_space();
-    else
-        split_at_delimiter();
-    ++nlines;
-    nfields = static_cast<int32_t>(fields.size());
+    if (last_read < kEndOfInput || hp->errcode != 0) fail_reading();
+    if (last_read > 0) {
+        if (delimiter == 0)
+            split_at_white_space();
+        else
+            split_at_delimiter();
+        ++nlines;
+        nfields = static_cast<int32_t>(fields.size());
+    }
+    if (nfields == 0) check_whole_file();
     return nfields;
+}
+
+/// Most callers stop at a line without fields, which may itself come of damage.
+void tsv_reader::check_whole_file() {
+    if (lacks_end_marker(hp.get())) fail_reading();
+    if (last_read == kEndOfInput || std::exchange(checksum_checked, true)) return;
+    // Through a second handle, since the others read on. A pipe cannot be read twice.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(filename, ignored)) return;
+    const BgzfFile again = open_text(filename);
+    if (!again || gzip_checksum_fails(again.get())) fail_reading();
+}
+
+void tsv_reader::fail_reading() const {
+    error("Cannot read %s after line %" PRId64 ": the file is truncated or damaged",
+          filename.c_str(), nlines);
 }
 
 void tsv_reader::split_at_white_space() {

@@ -62,10 +62,13 @@ private:
         return fields[i];
     }
     [[noreturn]] void fail_field_access(int32_t i, const char* accessor) const;
+    void check_whole_file();
+    [[noreturn]] void fail_reading() const;
     void split_at_white_space();
     void split_at_delimiter();
 
     BgzfFile hp;  // reads plain and gzip files too
+    bool checksum_checked = false;
     TabixIndex tbx;
     HtsIterator itr;  // set by `jump_to`
     std::vector<std::string_view> fields;

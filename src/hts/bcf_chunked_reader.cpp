@@ -54,6 +54,12 @@ void BCFChunkedReader::init(const genomeLoci* loci) {
               "void BCFChunkedReader::init(genomeLoci*)", chunk.file_name.c_str());
 }
 
+void BCFChunkedReader::stop_reading() {
+    if (cf && cf->is_bgzf && gzip_checksum_fails(cf->fp.bgzf))
+        fail_reading("it is truncated or damaged");
+    close(false);
+}
+
 void BCFChunkedReader::close(bool free_hdr) {
     finished_ = true;
     itr.reset();

@@ -54,6 +54,9 @@ public:
     /// BGZF-compressed is fatal.
     bool load_index();
 
+    /// Ends the reading early. Damage that only the file's last checksum shows is still fatal.
+    void stop_reading();
+
     /// Releases the file and its index, and with `free_hdr` the headers of all files read.
     void close(bool free_hdr);
 

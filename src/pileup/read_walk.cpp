@@ -31,6 +31,7 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
         window_.emplace(inputs_.variants, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
+    inputs_.variants.cdr.stop_reading();
     return counts_;
 }
 

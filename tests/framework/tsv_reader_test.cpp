@@ -98,6 +98,14 @@ TEST(TextReader, ACompressedFileCutAnywhereIsFatal) {
     }
 }
 
+TEST(TextReader, AnEmptyLineDoesNotHideAWrongChecksum) {
+    const TempDir dir;
+    dir.write_gzip("x.gz", "read\n\n" + std::string(200000, 'x'));
+    dir.spoil_gzip_checksum("x.gz");
+    EXPECT_THAT(fatal_message([&] { read_rows(dir.path("x.gz")); }),
+                HasSubstr("x.gz after line 1"));
+}
+
 TEST(TextReader, ClosesItsFile) {
     const auto open_files = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});

@@ -143,6 +143,18 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
                 FailsWith("has 2 before 3, but VCF/BCF file has 2 af"));
 }
 
+TEST(Pileup, ChecksAGzipVcfWhoseEndItDoesNotNeed) {
+    const Experiment e;
+    std::string sites;
+    for (int pos1 = 1; pos1 < 9999; ++pos1) sites += site_line("1", pos1);
+    e.write_sites({"1"}, sites);
+    e.write_reads({"1"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+    e.write_gzip("in.vcf", e.read("in.vcf"));
+    EXPECT_THAT(e.produce("dsc-pileup"), Succeeds());
+    e.spoil_gzip_checksum("in.vcf");
+    EXPECT_THAT(e.produce("dsc-pileup"), FailsWith("Cannot read in.vcf after 6 records"));
+}
+
 TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
     const auto at = [](const char* chrom, int pos1) {
         return read_line(0, chrom, pos1, "1M", "A", "CB:Z:x UB:Z:A");

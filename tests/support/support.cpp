@@ -59,6 +59,12 @@ std::string TempDir::write_bgzf(const std::string& name, const std::string& text
     return path(name);
 }
 
+void TempDir::spoil_gzip_checksum(const std::string& name) const {
+    std::string bytes = read_bytes(name);
+    bytes[bytes.size() - 8] ^= 1;
+    write(name, bytes);
+}
+
 std::string TempDir::full_disk(const std::string& name) const {
     // htslib never releases a compressed output whose last flush failed.
     check_leaks_ = false;

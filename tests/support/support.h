@@ -38,6 +38,9 @@ public:
     std::string write_gzip(const std::string& name, const std::string& text) const;
     std::string write_bgzf(const std::string& name, const std::string& text) const;
 
+    /// Changes the checksum that ends a gzip file.
+    void spoil_gzip_checksum(const std::string& name) const;
+
     /// Makes `name` a file to which every write fails for lack of space.
     std::string full_disk(const std::string& name) const;
 
