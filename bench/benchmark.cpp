@@ -18,7 +18,6 @@
 #include "bench/workspace.h"
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
-#include "hts/output_file.h"
 #include "hts/pileup_format.h"
 
 namespace tessary {
@@ -26,10 +25,6 @@ namespace {
 
 constexpr int kFloorRuns = 3;
 constexpr int kManyDonors = 32;
-
-/// kithra-old ignores --group-list and holds a record for every pair of droplets, so it is given a
-/// pileup of no more than this many cells.
-constexpr int kMaxPairedCells = 4000;
 
 const std::string kReadsAndSites = " --sam pool.bam --vcf sites.vcf.gz";
 const std::string kCellsOnly = " --group-list barcodes.tsv";
@@ -152,26 +147,15 @@ std::string measure_calls(const Workspace& pool, int donors, const CostTable& ta
     return text;
 }
 
-void measure_kithra_old(const Workspace& pool, int donors, const CostTable& table) {
-    OutputFile list(pool.path("out/few-cells.tsv"), Compression::kNone);
-    int cells = 0;
-    for (tsv_reader reader(pool.path("barcodes.tsv"));
-         cells < kMaxPairedCells && reader.read_line() > 0; ++cells)
-        hprintf(list, "%s\n", reader.str_field_at(0));
-    list.close();
-    pool.run("few-cells", "dsc-pileup --skip-umi --group-list out/few-cells.tsv" + kReadsAndSites);
-
-    const std::string command = strprintf("kithra-old --nsample %d", donors);
-    table.add(strprintf("%s, %d cells", command.c_str(), cells),
-              pool.run("kithra-old", command + " --plp out/few-cells"));
-}
-
 std::string measure_pool(const Workspace& pool, int donors, const CostTable& table) {
     std::string text = measure_producers(pool, table);
     text += measure_calls(pool, donors, table, {1, 350}, {1.5, 350});
     table.add("sorvane --sam",
               pool.run("sorvane-sam", "sorvane --sam pool.bam --vcf donors.vcf.gz" + kCellsOnly));
-    measure_kithra_old(pool, donors, table);
+    // It ignores --group-list, so the empty droplets are among those that it compares.
+    const std::string kithra_old = strprintf("kithra-old --nsample %d", donors);
+    table.add(kithra_old + ", all droplets",
+              pool.run("kithra-old", kithra_old + " --plp out/pileup"));
     table.add("plp-make-dge-matrix",
               pool.run("matrix", "plp-make-dge-matrix --plp out/pileup --gtf genes.gtf"), {3, 500});
     return text;
