@@ -145,6 +145,8 @@ TEST(FilterErrors, OperandsMustFitTheirOperator) {
 TEST(FilterErrors, RecordsMustFitTheHeader) {
     expect_run_fails({{"GQ>1", "Incorrect number of FORMAT fields at chr1:7 .. GQ, 0 vs 4"}},
                      Variants(kHeader + "chr1 7 . A C . . .\n"));
+    expect_run_fails({{"MAF>0", "Incorrect AN/AC counts at chr1:7"}},
+                     Variants(kHeaderWithCounts + "chr1 7 . A C,G . . AC=3,2;AN=4\n"));
     expect_run_fails({{"BINOM(AD)>0", "Incorrect allele index at chr1:7, sample B"},
                       {"AC>0", "Incorrect allele index at chr1:7, sample B"},
                       {"N_MISSING>0", "the GT fmt_type is not int8"}},

@@ -228,6 +228,13 @@ TEST(FilterLanguage, PrefersTheCountsInInfo) {
                     "#CHROM POS ID REF ALT QUAL FILTER INFO\n"
                     "c 1 . A C . . AC=15;AN=20\nc 2 . A C . . AC=.;AN=20\n"
                     "c 3 . A C . . AC=1,2,3,4,5,6,7,8,9;AN=99\n");
+    // Genotypes stand in for counts that are absent, but not for faulty ones.
+    expect_verdicts({{"AF=0.75", "1"}, {"AF=0.5", "2 3"}},
+                    kHeaderWithCounts +
+                        "chr1 1 . A C . . AC=300;AN=400 GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 2 . A C . . AC=3 GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 3 . A C . . AC=3;AN=. GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 4 . A C . . AC=3,1;AN=4 GT 0/1 0/1 0/1 0/1\n");
 }
 
 TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
