@@ -1,4 +1,5 @@
 #include "filter/fixture.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -105,6 +106,21 @@ TEST(FilterLanguage, ComparesStringsItemByItem) {
         {"LB='yy'", "1:A"},
         {"LB[:0]~'[yz]'", "1:B"},
         {"LB[:1-]='.' && POS=1", "1:BCD"},
+    });
+}
+
+TEST(FilterLanguage, TakesLongAndRepetitivePatterns) {
+    const auto gene_list = [](const std::string& before, const std::string& after) {
+        std::string list = before + "tp53" + after;
+        for (int i = 0; i < 800; ++i) append(list, "\\|", before, "ZNF", i, after);
+        return list;
+    };
+    expect_verdicts({
+        {"GENE~'^\\(" + gene_list("", "") + "\\)$'", "2"},
+        {"GENE~'" + gene_list("^", "$") + "'", "2"},
+        {"GENE~'" + gene_list("\\b", "\\b") + "'", "2"},
+        {R"(REF~'^[ACGT]\{2,1000\}$' && ALT!~'.\{5000,\}')", "3 4"},
+        {R"(TAGS~'\(.\)\1\{2,\}' && TAGS!~'\(.\)\1\{29\}')", "1"},
     });
 }
 
