@@ -1,9 +1,9 @@
 #include "filter/genotype_loaders.h"
 
 #include <htslib/hts_log.h>
-#include <htslib/vcfutils.h>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "filter/loaders.h"
@@ -92,21 +92,39 @@ void count_genotypes(const filter_t& filter, bcf1_t& rec, std::vector<int>& coun
     }
 }
 
+/// Empty unless the record has the INFO tag, with integers.
+StoredValues info_integers(const filter_t& filter, bcf1_t& rec, const char* tag) {
+    const StoredValues stored = StoredValues::of_info(bcf_get_info(filter.hdr, &rec, tag));
+    return stored.holds_integers() ? stored : StoredValues{};
+}
+
+/// Leaves `counts` as they are unless `ac` has a number for each ALT allele.
+void take_info_counts(const filter_t& filter, const bcf1_t& rec, const StoredValues& ac, int an,
+                      std::vector<int>& counts) {
+    if (ac.size != counts.size() - 1) return;
+    int64_t ref_count = an;
+    for (size_t i = 0; i < ac.size; ++i) {
+        if (ac.integer(i) < 0) return;
+        ref_count -= ac.integer(i);
+    }
+    if (ref_count < 0) error("Incorrect AN/AC counts at %s\n", filter.locus(rec).c_str());
+    counts[0] = static_cast<int>(ref_count);
+    for (size_t i = 0; i < ac.size; ++i) counts[i + 1] = ac.integer(i);
+}
+
 /// Counts each allele into `filter.tmp_int` and returns the sum, or 0 when the counts are unknown.
+/// bcf_calc_ac would end the process when AC exceeds AN, take the marker of a missing AC for a
+/// count, and write outside the counts for a sample that leaves GT out.
 double count_alleles(filter_t& filter, bcf1_t& rec) {
     std::vector<int>& counts = filter.tmp_int;
     counts.assign(rec.n_allele, 0);
     if (counts.empty()) return 0;
-    // Given GT, htslib would write outside `counts` for a sample that leaves the field out.
-    if (bcf_calc_ac(filter.hdr, &rec, counts.data(), BCF_UN_INFO) <= 0)
+    const StoredValues ac = info_integers(filter, rec, "AC"), an = info_integers(filter, rec, "AN");
+    if (ac.size > 0 && an.size > 0 && an.integer(0) >= 0)
+        take_info_counts(filter, rec, ac, an.integer(0), counts);
+    else
         count_genotypes(filter, rec, counts);
-
-    double total = 0;
-    for (const int count : counts) {
-        if (count < 0) return 0;  // htslib passes the marker of a missing AC on as a count
-        total += count;
-    }
-    return total;
+    return std::accumulate(counts.begin(), counts.end(), 0.0);
 }
 
 /// Gives the operand `value(AC, AN)` of the ALT allele that it names, or of each.

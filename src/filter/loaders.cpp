@@ -38,10 +38,9 @@ bool has_type_of(const token_t& token, const StoredValues& stored) {
 
 /// The operand's INFO entry, which is empty when the record lacks it.
 StoredValues info_values(bcf1_t& rec, const token_t& token) {
-    const bcf_info_t* info = bcf_get_info_id(&rec, token.hdr_id);
-    if (!info || !info->vptr || info->len <= 0) return {};
-    const StoredValues stored{info->type, static_cast<size_t>(info->len), info->vptr};
-    if (!has_type_of(token, stored)) print_and_exit("todo: type %d\n", stored.type);
+    const StoredValues stored = StoredValues::of_info(bcf_get_info_id(&rec, token.hdr_id));
+    if (stored.size > 0 && !has_type_of(token, stored))
+        print_and_exit("todo: type %d\n", stored.type);
     return stored;
 }
 

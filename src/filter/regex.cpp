@@ -1,6 +1,7 @@
 #include "filter/regex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,43 +11,87 @@
 namespace tessary {
 namespace {
 
-// The C library unrolls counted repeats, recurses on groups, follows every way of matching nothing
-// and tries every split of the text for a back-reference, all without a limit of its own. So each
-// element is given a cost, and a pattern a budget that a hand-written one rarely nears.
-constexpr double kBudget = 20000;
-constexpr double kCharacterCost = 1, kOperatorCost = 40, kAnchorCost = 200, kWordEdgeCost = 2000,
-                 kEmptyRepeatCost = 3000, kBackReferenceCost = 4000;
+// The C library unrolls counted repeats, recurses on groups, copies whatever may directly follow an
+// anchor, follows every way of matching nothing and tries every split of the text for a
+// back-reference, all without a limit of its own. So each element is given a cost, and a pattern a
+// budget: enough for a few thousand alternatives.
+constexpr double kBudget = 100000;
+constexpr double kCharacterCost = 1, kOperatorCost = 20, kOptionalCopyCost = 40,
+                 kRigidReferenceCost = 400, kEmptyChoiceCost = 1000, kEmptyRepeatCost = 15000,
+                 kReferenceCost = 20000;
+constexpr int kWithoutEnd = -1;
 
-/// A part of a pattern.
+/// A part of a pattern; by default the empty one.
 struct Piece {
     double cost = 0;
+    double opening = 0;  // the share of `cost` that lies before the first character
+    double anchors = 0;  // after the last character, each counted with its copies
     bool may_be_empty = true;
+    bool is_rigid = true;  // matches in one way only, and has no group that matches nothing
     bool refers_back = false;
 
+    static Piece text(double cost) {
+        return {.cost = cost, .opening = cost, .may_be_empty = false};
+    }
+    static Piece anchor(double count) {
+        return {.cost = count * kOperatorCost, .opening = count * kOperatorCost, .anchors = count};
+    }
+
     Piece then(const Piece& next) const {
-        return {cost + next.cost, may_be_empty && next.may_be_empty,
-                refers_back || next.refers_back};
+        const double copied = anchors * next.opening;
+        return {.cost = cost + next.cost + copied,
+                .opening = opening + (may_be_empty ? next.opening + copied : 0),
+                .anchors = next.anchors + (next.may_be_empty ? anchors * (1 + next.anchors) : 0),
+                .may_be_empty = may_be_empty && next.may_be_empty,
+                .is_rigid = is_rigid && next.is_rigid,
+                .refers_back = refers_back || next.refers_back};
     }
+
     Piece or_else(const Piece& other) const {
-        return {cost + other.cost + kOperatorCost, may_be_empty || other.may_be_empty,
-                refers_back || other.refers_back};
+        const double choice = may_be_empty && other.may_be_empty ? kEmptyChoiceCost : kOperatorCost;
+        return {.cost = cost + other.cost + choice,
+                .opening = opening + other.opening + kOperatorCost,
+                .anchors = anchors + other.anchors,
+                .may_be_empty = may_be_empty || other.may_be_empty,
+                .is_rigid = false,
+                .refers_back = refers_back || other.refers_back};
     }
-    Piece repeated(bool optional, double copies, bool without_end) const {
-        // A back-reference may match nothing, and the matcher would repeat that for ever.
-        if (without_end && refers_back) return {kBudget};
-        const double each = cost + (may_be_empty ? kEmptyRepeatCost : kOperatorCost);
-        return {each * std::max(copies + without_end, 1.0), may_be_empty || optional, refers_back};
+
+    Piece grouped() const {
+        Piece group = *this;
+        group.cost += 2 * kOperatorCost;
+        group.opening += 2 * kOperatorCost;
+        group.is_rigid &= !may_be_empty;
+        return group;
+    }
+
+    Piece repeated(int least, int most) const {
+        if (most == kWithoutEnd && refers_back) return {kBudget};
+        Piece copy = *this;
+        if (may_be_empty) copy.cost += kEmptyRepeatCost;
+        Piece optional = copy.or_else({});
+        if (most != kWithoutEnd) optional.cost += kOptionalCopyCost;
+
+        // A loop leads back to its own beginning, for which a second optional copy stands.
+        const int copies = most == kWithoutEnd ? least + 2 : std::max(most, 1);
+        Piece whole;
+        for (int i = 0; i < copies && whole.cost < kBudget; ++i)
+            whole = whole.then(i < least ? copy : optional);
+        return whole;
     }
 };
 
 /// A group, or the whole pattern, as far as it has been read.
 struct Group {
-    Piece earlier_branches{.may_be_empty = false};
-    Piece branch;  // up to `last`
-    Piece last;    // what a repeat would apply to
+    std::optional<Piece> earlier_branches;
+    Piece before_last;
+    Piece last;  // what a repeat would apply to
 
-    void add(const Piece& piece) { branch = branch.then(std::exchange(last, piece)); }
-    Piece whole() const { return earlier_branches.or_else(branch.then(last)); }
+    void add(const Piece& piece) { before_last = before_last.then(std::exchange(last, piece)); }
+    Piece branch() const { return before_last.then(last); }
+    Piece whole() const {
+        return earlier_branches ? earlier_branches->or_else(branch()) : branch();
+    }
 };
 
 /// Removes the rest of a bracket expression, in which operators are plain characters.
@@ -68,11 +113,14 @@ std::string_view take_element(std::string_view& rest) {
     return element;
 }
 
-Piece piece_of(std::string_view element) {
-    if (element == "^" || element == "$") return {kAnchorCost};
-    if (element.find_first_of("bB<>`'") == 1) return {kWordEdgeCost};
-    if (element.find_first_of("123456789") == 1) return {kBackReferenceCost, true, true};
-    return {kCharacterCost, false};
+/// After a rigid beginning a back-reference can stand for only one text, as in \(.\)\1\{9,\}.
+Piece piece_of(std::string_view element, bool after_rigid_beginning) {
+    if (element == "^" || element == "$" || element.find_first_of("<>`'") == 1)
+        return Piece::anchor(1);
+    if (element.find_first_of("bB") == 1) return Piece::anchor(2);  // one for each side of a word
+    if (element.find_first_of("123456789") != 1) return Piece::text(kCharacterCost);
+    if (after_rigid_beginning) return Piece::text(kRigidReferenceCost);
+    return {.cost = kReferenceCost, .opening = kOperatorCost, .refers_back = true};
 }
 
 /// Removes the "m,n\}" of a counted repeat and applies it.
@@ -80,11 +128,11 @@ Piece counted(const Piece& piece, std::string_view& rest) {
     const std::string_view counts = rest.substr(0, rest.find("\\}"));
     rest.remove_prefix(std::min(counts.size() + 2, rest.size()));
     const auto number = [](std::string_view digits) {
-        return digits.empty() ? 0 : parse_number<double>(digits).value_or(kBudget);
+        return digits.empty() ? 0 : parse_number<uint16_t>(digits).value_or(UINT16_MAX);
     };
-    const double least = number(counts.substr(0, counts.find(',')));
-    const double most = number(counts.substr(counts.find(',') + 1));
-    return piece.repeated(least == 0, std::max(least, most), counts.ends_with(','));
+    const int least = number(counts.substr(0, counts.find(',')));
+    const int most = number(counts.substr(counts.find(',') + 1));
+    return piece.repeated(least, counts.ends_with(',') ? kWithoutEnd : most);
 }
 
 bool within_budget(std::string_view rest) {
@@ -93,8 +141,8 @@ bool within_budget(std::string_view rest) {
         Group& group = open.back();
         const std::string_view element = take_element(rest);
         if (element == "*" || element == "\\?" || element == "\\+") {
-            const bool optional = element != "\\+";
-            group.last = group.last.repeated(optional, optional ? 0 : 1, element != "\\?");
+            const int least = element == "\\+" ? 1 : 0;
+            group.last = group.last.repeated(least, element == "\\?" ? 1 : kWithoutEnd);
         } else if (element == "\\{") {
             group.last = counted(group.last, rest);
         } else if (element == "\\|") {
@@ -102,14 +150,15 @@ bool within_budget(std::string_view rest) {
         } else if (element == "\\(") {
             open.emplace_back();
         } else if (element == "\\)" && open.size() > 1) {
-            const Piece closed = group.whole();
+            const Piece closed = group.whole().grouped();
             open.pop_back();
             open.back().add(closed);
         } else {
-            group.add(piece_of(element));
+            group.add(piece_of(element, open.size() == 1 && group.branch().is_rigid));
         }
+        if (open.back().whole().cost >= kBudget) return false;
     }
-    return open.size() == 1 && open.back().whole().cost < kBudget;
+    return open.size() == 1;
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ struct StoredValues {
     size_t size = 0;
     const uint8_t* data = nullptr;
 
+    /// Empty for an entry that is absent or has no value.
+    static StoredValues of_info(const bcf_info_t* info) {
+        if (!info || !info->vptr || info->len <= 0) return {};
+        return {info->type, static_cast<size_t>(info->len), info->vptr};
+    }
+
     static StoredValues of_sample(const bcf_fmt_t& field, size_t sample) {
         return {field.type, static_cast<size_t>(field.n), field.p + sample * field.size};
     }

@@ -98,12 +98,18 @@ TEST(FilterErrors, SpecialOperandsNeedTheirKindOfComparison) {
 }
 
 TEST(FilterErrors, PatternsThatWouldOverwhelmTheMatcherAreRefused) {
-    std::string nested = "A";
-    for (int i = 0; i < 1000; ++i) nested = "\\(" + nested + "\\)";
+    const auto times = [](int count, const std::string& text) {
+        std::string result;
+        while (count-- > 0) result += text;
+        return result;
+    };
     for (const std::string& pattern : std::vector<std::string>{
              R"(\(\)\(\1\1\)*)", R"(\(A*\)\1\{1,\})", R"(A\{1,32767\})",
              R"(\(\(A\{999\}\)\{999\}\)\{999\})", R"(^.\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\+\+$)",
-             R"(\b\(\)\{,30\}\+\b)", nested})
+             R"(\b\(\)\{,30\}\+\b)", R"(.*\(.\)\1\{9,\})", R"(\(.\)\(\1\|\1\)*)",
+             times(30000, "\\(") + "A" + times(30000, "\\)"), times(30, "\\b"),
+             "^" + times(400, R"(\(A*\|C*\))"),
+             "\\(" + times(500, "A\\b\\|") + "A\\)\\(" + times(500, "C\\|") + "C\\)"})
         expect_refused({{"REF~'" + pattern + "'", "Could not compile the regex expression"}});
 }
 
@@ -145,6 +151,8 @@ TEST(FilterErrors, OperandsMustFitTheirOperator) {
 TEST(FilterErrors, RecordsMustFitTheHeader) {
     expect_run_fails({{"GQ>1", "Incorrect number of FORMAT fields at chr1:7 .. GQ, 0 vs 4"}},
                      Variants(kHeader + "chr1 7 . A C . . .\n"));
+    expect_run_fails({{"MAF>0", "Incorrect AN/AC counts at chr1:7"}},
+                     Variants(kHeaderWithCounts + "chr1 7 . A C,G . . AC=3,2;AN=4\n"));
     expect_run_fails({{"BINOM(AD)>0", "Incorrect allele index at chr1:7, sample B"},
                       {"AC>0", "Incorrect allele index at chr1:7, sample B"},
                       {"N_MISSING>0", "the GT fmt_type is not int8"}},

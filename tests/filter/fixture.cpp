@@ -25,6 +25,11 @@ const std::string kHeader =
     "##FORMAT=<ID=LB,Number=.,Type=String>\n"
     "#CHROM POS ID REF ALT QUAL FILTER INFO FORMAT A B C D\n";
 
+const std::string kHeaderWithCounts =
+    std::string(kHeader).insert(kHeader.find("##INFO"),
+                                "##INFO=<ID=AC,Number=A,Type=Integer>\n"
+                                "##INFO=<ID=AN,Number=1,Type=Integer>\n");
+
 const std::string kSites =
     kHeader +
     "chr1 1 rs1 A C 50 PASS DP=20;MQ=0.1;CH=4;COUNTS=3,7;FR=0.25;GENE=BRCA;TAGS=a,bb,ccc"

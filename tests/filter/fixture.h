@@ -13,6 +13,9 @@ namespace tessary {
 extern const std::string kHeader;
 extern const std::string kSites;
 
+/// `kHeader` with the INFO tags AC and AN.
+extern const std::string kHeaderWithCounts;
+
 /// A variant file in memory. Blanks in `vcf` stand for tabs.
 struct Variants {
     explicit Variants(const std::string& vcf = kSites, const std::string& file_name = "x.vcf");

@@ -1,4 +1,5 @@
 #include "filter/fixture.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -105,6 +106,21 @@ TEST(FilterLanguage, ComparesStringsItemByItem) {
         {"LB='yy'", "1:A"},
         {"LB[:0]~'[yz]'", "1:B"},
         {"LB[:1-]='.' && POS=1", "1:BCD"},
+    });
+}
+
+TEST(FilterLanguage, TakesLongAndRepetitivePatterns) {
+    const auto gene_list = [](const std::string& before, const std::string& after) {
+        std::string list = before + "tp53" + after;
+        for (int i = 0; i < 800; ++i) append(list, "\\|", before, "ZNF", i, after);
+        return list;
+    };
+    expect_verdicts({
+        {"GENE~'^\\(" + gene_list("", "") + "\\)$'", "2"},
+        {"GENE~'" + gene_list("^", "$") + "'", "2"},
+        {"GENE~'" + gene_list("\\b", "\\b") + "'", "2"},
+        {R"(REF~'^[ACGT]\{2,1000\}$' && ALT!~'.\{5000,\}')", "3 4"},
+        {R"(TAGS~'\(.\)\1\{2,\}' && TAGS!~'\(.\)\1\{29\}')", "1"},
     });
 }
 
@@ -228,6 +244,13 @@ TEST(FilterLanguage, PrefersTheCountsInInfo) {
                     "#CHROM POS ID REF ALT QUAL FILTER INFO\n"
                     "c 1 . A C . . AC=15;AN=20\nc 2 . A C . . AC=.;AN=20\n"
                     "c 3 . A C . . AC=1,2,3,4,5,6,7,8,9;AN=99\n");
+    // Genotypes stand in for counts that are absent, but not for faulty ones.
+    expect_verdicts({{"AF=0.75", "1"}, {"AF=0.5", "2 3"}},
+                    kHeaderWithCounts +
+                        "chr1 1 . A C . . AC=300;AN=400 GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 2 . A C . . AC=3 GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 3 . A C . . AC=3;AN=. GT 0/1 0/1 0/1 0/1\n"
+                        "chr1 4 . A C . . AC=3,1;AN=4 GT 0/1 0/1 0/1 0/1\n");
 }
 
 TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
