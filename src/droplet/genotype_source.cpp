@@ -33,18 +33,12 @@ void GenotypeSource::parse(double err) {
     gps_.clear();
     bcf1_t* record = reader_.cursor();
     if (record->n_allele != 2) return;
-    if (!reader_.parse_posteriors(reader_.header(), record, model_.field.c_str(), err) ||
-        !copy_selected_samples())
+    if (!reader_.parse_posteriors(reader_.header(), record, model_.field.c_str(), err))
         error("[E:%s] Cannot parse posterior probability at %s", caller_.c_str(),
               position_label(reader_.header(), record).c_str());
-}
-
-/// False when the values are no probabilities.
-bool GenotypeSource::copy_selected_samples() {
     for (const size_t sample : reader_.sample_indices)
         for (int g = 0; g < kGenotypes; ++g)
             gps_.push_back(reader_.gp_buf.at(kGenotypes * sample + g));
-    return std::ranges::all_of(gps_, [](double p) { return p >= 0 && p <= 1; });
 }
 
 std::span<const double> GenotypeSource::probabilities(const char* chrom, double err) {

@@ -36,7 +36,6 @@ public:
 
 private:
     void parse(double err);
-    bool copy_selected_samples();
     double error_rate(const char* chrom);
 
     BCFFilteredReader& reader_;
