@@ -36,8 +36,8 @@ class GenotypeMatcher {
 public:
     GenotypeMatcher(sc_dropseq_lib_t& library, BCFFilteredReader& reader, GenotypeSource& source);
 
-    /// Returns the number of SNPs that got probabilities.
-    int32_t run();
+    /// Whether the VCF fits: it has probabilities for a covered SNP, or for any if none is covered.
+    bool run();
 
 private:
     struct Candidate {
@@ -58,7 +58,7 @@ private:
     std::vector<std::vector<Candidate>> candidates_;  // by the pileup's contig, then by position
     Stretch records_;
     std::span<Candidate> on_contig_;  // of that stretch
-    int32_t n_attached_ = 0;
+    bool fits_ = false;
     int32_t n_reported_ = 0;
 };
 
@@ -74,14 +74,14 @@ GenotypeMatcher::GenotypeMatcher(sc_dropseq_lib_t& library, BCFFilteredReader& r
         std::ranges::stable_sort(contig, {}, &Candidate::pos1);
 }
 
-int32_t GenotypeMatcher::run() {
+bool GenotypeMatcher::run() {
     report_progress_before(1);
     // To the very end: any contig may come up again, and only the end shows a gzip file intact.
     do {
         offer(site_of(reader_.cursor()));
     } while (reader_.read());
     report_progress_before(library_.nsnps());
-    return n_attached_;
+    return fits_;
 }
 
 std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::string& contig) {
@@ -110,9 +110,10 @@ void GenotypeMatcher::attach(int32_t snp) {
     // Parsed in any case, so that it does not depend on the droplets whether a VCF is accepted.
     const std::span<const double> gps =
         source_.probabilities(library_.chroms.c_str(library_.snps[snp].rid));
-    if (gps.empty() || library_.snp_umis(snp).empty()) return;
-    library_.set_gps(snp, gps);
-    ++n_attached_;
+    if (gps.empty()) return;
+    const bool is_covered = !library_.snp_umis(snp).empty();
+    if (is_covered) library_.set_gps(snp, gps);
+    fits_ |= is_covered || library_.snp_umis().empty();
 }
 
 /// Takes up the SNPs below `end` that have not had their chance of a notice yet.
@@ -131,7 +132,7 @@ void GenotypeMatcher::report_progress_before(int32_t end) {
 
 void attach_genotypes(sc_dropseq_lib_t& library, BCFFilteredReader& reader,
                       GenotypeSource& source) {
-    if (GenotypeMatcher(library, reader, source).run() == 0)
+    if (!GenotypeMatcher(library, reader, source).run())
         warning(
             "None of the SNPs that the droplets cover has genotypes in %s. Check that its contig "
             "names, positions and alleles are those of the pileup",

@@ -11,7 +11,7 @@ namespace tessary {
 ///
 /// Contigs are matched by name, with or without a leading "chr", and may come in any order and in
 /// several stretches in either file. Within a stretch positions must not fall: a SNP or a record
-/// that lies before an earlier one matches nothing. Warns when no SNP gets probabilities.
+/// that lies before an earlier one matches nothing. Warns when the VCF does not fit the pileup.
 void attach_genotypes(sc_dropseq_lib_t& library, BCFFilteredReader& reader, GenotypeSource& source);
 
 }  // namespace tessary

@@ -101,6 +101,11 @@ TEST_F(Sorvane, ListsTheDropletsThatPassInBarcodeOrder) {
                     "A,B,0.50 0.00 0.00\n"));
 }
 
+TEST_F(Sorvane, DoesNotBlameTheVcfWhenNoDropletIsLeft) {
+    EXPECT_THAT(sorvane("--plp p --min-snp 9").err,
+                AllOf(HasSubstr("Finished writing"), Not(HasSubstr("None of the SNPs"))));
+}
+
 TEST_F(Sorvane, ReadsAlignmentsDirectly) {
     write_donors(*this, "A B C",
                  "1 1 . A C,G . . . GT 0/0 1/1 2/2\n"
