@@ -1,16 +1,16 @@
 // The constructor of `gtf`: turns the lines of a file into elements.
 
 #include <cinttypes>
-#include <optional>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "expression/gtf.h"
 #include "expression/gtf_attributes.h"
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
-#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -61,9 +61,15 @@ std::string_view gene_type_of(const tsv_reader& reader) {
 }
 
 int32_t position_at(const tsv_reader& reader, Column column) {
-    const std::optional<int32_t> position = parse_number<int32_t>(reader.field_at(column));
-    if (!position) reader.fail("Cannot read %s as a 32-bit position", reader.str_field_at(column));
-    return *position;
+    using namespace std::string_view_literals;
+    const char* text = reader.str_field_at(column);
+    char* rest = nullptr;
+    const int64_t position = std::strtoll(text, &rest, 10);
+    // Tools that write tables leave "100.0" or "100 " for 100, but also "1e+05", which is not 1.
+    const bool whole = rest != text && (*rest == '\0' || rest == ".0"sv || rest == " "sv);
+    if (!whole || !std::in_range<int32_t>(position))
+        reader.fail("Cannot read %s as a 32-bit position", text);
+    return static_cast<int32_t>(position);
 }
 
 std::string first_of(const gtfEntryParser& attributes, const char* key, const char* fallback) {

@@ -55,11 +55,10 @@ StrandedBlockText block_at(const tsv_reader& reader, int32_t field) {
 }
 
 void read_blocks(const tsv_reader& reader, std::vector<StrandedBlockText>& blocks) {
-    // The unstranded form begins its blocks a column early: with only one it would pass as empty.
-    if (is_unstranded_block(reader.field_at(UmiTable::kReverseBases)))
-        refuse_block(reader, UmiTable::kReverseBases);
+    // The blocks begin a field early after a UMI whose text is empty, and in the unstranded form.
+    const bool early = reader.field_at(UmiTable::kReverseBases).find(':') != std::string_view::npos;
     blocks.clear();
-    for (int32_t field = UmiTable::kFirstBlock; field < reader.nfields; ++field)
+    for (int32_t field = UmiTable::kFirstBlock - (early ? 1 : 0); field < reader.nfields; ++field)
         blocks.push_back(block_at(reader, field));
 }
 
@@ -79,6 +78,9 @@ DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& mi
                   " is different from expected DROPLET_ID %zu. Did you modify the digital pileup "
                   "files by yourself?",
                   "int32_t cmdPlpMakeDGEMatrix(int32_t, char**)", id, droplets.column_by_id.size());
+        // The barcode would be cut short, and the counts taken from the wrong columns.
+        if (reader.nfields > snps_column + 1)
+            reader.fail("The row has more fields than the header. Does its barcode hold a space?");
         const int64_t reads = reader.int_field_at(DropletTable::kReads);
         const int64_t umis = reader.int_field_at(DropletTable::kUmis);
         const int64_t snps = reader.int_field_at(snps_column);
@@ -97,6 +99,7 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
     const std::string path = kUmiTable.path(prefix);
     notice("Reading UMI information from %s..", path.c_str());
     tsv_reader reader(path);
+    if (!droplets.barcodes.empty()) require_written(path);
     std::vector<StrandedBlockText> blocks;
     while (reader.read_line() > 0) {
         const std::optional<int32_t> column = column_of_umi(reader, droplets);

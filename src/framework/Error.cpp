@@ -1,5 +1,6 @@
 #include "framework/Error.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -118,6 +119,8 @@ std::string strprintf(const char* format, ...) {
 }
 
 int exit_status_of(int (*body)(int, char**), int argc, char** argv) {
+    // A write beyond the limit on a file's size then fails like any other, with a message.
+    std::signal(SIGXFSZ, SIG_IGN);
     const auto report = [](const char* reason) {
         std::fprintf(stderr, "%s%s\n\n", kFatalHeading, reason);
     };

@@ -9,6 +9,7 @@
 #include "framework/Error.h"
 #include "framework/utils.h"
 #include "hts/hts_utils.h"
+#include "hts/index_check.h"
 
 namespace tessary {
 namespace {
@@ -114,6 +115,8 @@ void BCFChunkedReader::read_header() {
     if (!holds_variants(*cf))
         error("[%s:%d %s] Not a VCF/BCF file: %s\n", TESSARY_HERE, kOpenCurrentFile, name);
 
+    // htslib loads the index along with a text header, for the contigs that it lists.
+    if (format.format == vcf) check_binning_index(name, ".tbi");
     BcfHeader header = bcf_alt_hdr_read(cf.get());
     if (!header)
         error("[%s:%d %s]. Failed reading the BCF/VCF header from %s", TESSARY_HERE,
@@ -131,12 +134,14 @@ bool BCFChunkedReader::load_index() {
     constexpr const char* kSignature = "bool BCFChunkedReader::load_index()";
     const char* name = chunk.file_name.c_str();
     if (idx || tbx) return true;
-    if (format.format == bcf)
+    if (format.format == bcf) {
+        check_binning_index(name, ".csi");
         idx.reset(bcf_index_load(name));
-    else if (format.compression == bgzf)
+    } else if (format.compression == bgzf) {
         tbx.reset(tbx_index_load(name));
-    else
+    } else {
         error("[E:%s] no random access support for non-BGZF VCF file: %s\n", kSignature, name);
+    }
     if (idx || tbx) return true;
     warning("[E:%s] index cannot be loaded for %s for random access\n", kSignature, name);
     return false;

@@ -1,7 +1,9 @@
 #include "hts/pileup_format.h"
 
+#include <filesystem>
 #include <limits>
 
+#include "framework/Error.h"
 #include "framework/utils.h"
 
 namespace tessary {
@@ -23,6 +25,11 @@ bool PileupTable::is_header(const tsv_reader& reader) const {
     for (int32_t i = 0; i < reader.nfields; ++i)
         append(line, reader.field_at(i), i + 1 < reader.nfields ? '\t' : '\n');
     return line == header;
+}
+
+void require_written(const std::string& path) {
+    if (std::filesystem::is_regular_file(path) && std::filesystem::is_empty(path))
+        error("%s is empty: the run that wrote it did not finish", path.c_str());
 }
 
 void append_block(std::string& row, const BlockText& block) {

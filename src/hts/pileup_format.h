@@ -55,6 +55,10 @@ struct UmiTable : PileupTable {
 };
 constexpr UmiTable kUmiTable{{".umi.gz", ""}};
 
+/// For the files without a header line. Even one without rows is written with a gzip header, so a
+/// file of no bytes is what a killed run left behind, and fatal.
+void require_written(const std::string& path);
+
 /// The characters that stand for allele 0 and for quality 0.
 constexpr char kAlleleZero = '0';
 constexpr char kQualityZero = '!';

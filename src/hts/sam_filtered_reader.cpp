@@ -4,6 +4,7 @@
 
 #include "framework/Error.h"
 #include "hts/hts_utils.h"
+#include "hts/index_check.h"
 #include "hts/reader_support.h"
 
 namespace tessary {
@@ -128,7 +129,12 @@ int32_t SAMFilteredReader::clear_buffer_before(const char* chrom, int32_t pos1) 
 
 bool SAMFilteredReader::load_index(bool warn_only) {
     constexpr const char* kSignature = "bool SAMFilteredReader::load_index(bool)";
-    if (!idx) idx.reset(sam_index_load(fp.get(), sam_file_name.c_str()));
+    if (idx) return true;
+    if (format == cram)
+        check_cram_index(sam_file_name, hdr->n_targets);
+    else
+        check_binning_index(sam_file_name, ".bai");
+    idx.reset(sam_index_load(fp.get(), sam_file_name.c_str()));
     if (idx) return true;
     if (!warn_only) error("[%s:%d %s] Cannot load index", TESSARY_HERE, kSignature);
     warning("[%s] Cannot load index", kSignature);

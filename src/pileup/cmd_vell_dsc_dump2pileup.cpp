@@ -119,9 +119,7 @@ public:
 
     void load(const std::string& path) {
         tsv_reader reader(path);
-        // Even a chunk without rows has a gzip header.
-        if (library_.nbcs() > 0 && std::filesystem::is_empty(path))
-            error("%s is empty: the dump is incomplete", path.c_str());
+        if (library_.nbcs() > 0) require_written(path);
         for (ChunkRow row; reader.read_line() > 0;) {
             row.parse(reader, library_.nsnps());
             if (row.barcode_id >= std::ssize(barcodes_.by_id) ||

@@ -1,8 +1,10 @@
 #include "pileup/read_tags.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/Error.h"
 #include "hts/hts_utils.h"
@@ -44,11 +46,25 @@ std::optional<std::string_view> ReadTags::umi(const bam1_t* read) {
 }
 
 std::optional<std::string_view> ReadTags::value_of(Tag& tag, const bam1_t* read) {
-    const uint8_t* field = tag.name.empty() ? nullptr : bam_aux_get(read, tag.name.c_str());
-    if (field && *field == 'Z') return bam_aux2Z(field);
+    if (!tag.name.empty()) {
+        const uint8_t* field = bam_aux_get(read, tag.name.c_str());
+        if (!field && errno == EINVAL) fail_damaged(read);
+        if (field && *field == 'Z') {
+            // No sound tag holds these, and they would break the rows of every output.
+            const char* text = bam_aux2Z(field);
+            const size_t length = std::strcspn(text, "\t\n");
+            if (text[length] != '\0') fail_damaged(read);
+            return std::string_view(text, length);
+        }
+    }
     if (tag.skip_missing) return std::nullopt;
     warn_missing(tag, read);
     return kMissing;
+}
+
+void ReadTags::fail_damaged(const bam1_t* read) const {
+    error("The tags of read %s in %s are damaged", bam_get_qname(read),
+          reads_.sam_file_name.c_str());
 }
 
 void ReadTags::warn_missing(Tag& tag, const bam1_t* read) {

@@ -21,7 +21,7 @@ public:
     }
 
     /// A read without the tag gets "." and a warning, or nothing when it is to be dropped.
-    /// The text lasts until the next read.
+    /// The text lasts until the next read. Damaged tags are fatal.
     std::optional<std::string_view> barcode(const bam1_t* read);
     std::optional<std::string_view> umi(const bam1_t* read);
 
@@ -41,6 +41,7 @@ private:
     };
 
     std::optional<std::string_view> value_of(Tag& tag, const bam1_t* read);
+    [[noreturn]] void fail_damaged(const bam1_t* read) const;
     void warn_missing(Tag& tag, const bam1_t* read);
 
     const SAMFilteredReader& reads_;

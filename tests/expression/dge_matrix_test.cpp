@@ -123,6 +123,9 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
         EXPECT_EQ(gene_counts(), c.counts) << c.blocks;
     }
 
+    ASSERT_THAT(run("0  9 0 c:100:9:+\n"), Succeeds()) << "a UMI whose text is empty";
+    EXPECT_EQ(gene_counts(), "B TT 1");
+
     dir.write("bare.gtf", gtf_text("chrc exon 1 9 + .|gene_id 'G'; transcript_id 'T';"));
     ASSERT_THAT(
         run("0 u 1 0 c:9:1:+\n", {"--create-gene-transcript", "--gtf-remove-chr"}, "bare.gtf"),
@@ -162,6 +165,10 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"}};
     for (const auto& [umis, message] : umi_files) EXPECT_THAT(run(umis), FailsWith(message));
     EXPECT_THAT(run("", {}, "absent.gtf"), FailsWith("Cannot open file absent.gtf for reading"));
+    dir.write("p.umi.gz", "");
+    EXPECT_THAT(
+        dir.run({"plp-make-dge-matrix", "--plp", "p", "--gtf", "genes.gtf.gz", "--out", "m"}),
+        FailsWith("p.umi.gz is empty"));
 
     const std::pair<std::string, const char*> droplet_files[] = {
         {"", "Cannot read the first line of p.cel.gz"},
@@ -169,6 +176,7 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"a b c d e f\n", "NUM.UMI NUM.UMIwSNP NUM.SNP"},
         {"a\n", "NUM.UMI (NUM.UMIwSNP-optional) NUM.SNP"},
         {kDroplets + std::string("4 CC 1 1 1 1\n"), "4 is different from expected DROPLET_ID 3."},
+        {kDroplets + std::string("3 lane 2 1 1 1 1\n"), "Does its barcode hold a space?"},
         {kDroplets + std::string("3 CC 1 1 1\n"), "Cannot access field"}};
     for (const auto& [droplets, message] : droplet_files) {
         dir.write_gzip("p.cel.gz", tabs(droplets));

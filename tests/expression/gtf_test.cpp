@@ -56,7 +56,7 @@ TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
 1 three_prime_utr 150 198 - .|transcript_id 'T';
 1 UTR 100 149 - .|transcript_id 'T';
 1 Selenocysteine 600 602 . .|transcript_id 'unknown';
-2 gene 5 9 + .|gene_id 'H'; gene_biotype 'lincRNA';
+2 gene +5 9.0 + .|gene_id 'H'; gene_biotype 'lincRNA';
 
 3 gene 5 9 + .|gene_id 'unread';)"));
     ASSERT_THAT(genes.genesById, ElementsAre(Key("G"), Key("H")));
@@ -65,6 +65,7 @@ TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
               std::tuple("1", false, "a b", "coding"));
     EXPECT_EQ(std::tie(h.seqname, h.fwd, h.gene_name, h.gene_type),
               std::tuple("2", true, "H", "lincRNA"));
+    EXPECT_EQ(describe(h), "gene 5-9");
 
     const gtfTranscript& t = *genes.transcriptsById.at("T");
     EXPECT_THAT(g.transcripts, ElementsAre(&t));

@@ -1,5 +1,10 @@
 #include "hts/output_file.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+#include "framework/Error.h"
 #include "support/support.h"
 
 namespace tessary {
@@ -40,6 +45,22 @@ TEST(OutputFile, EveryFailureNamesTheFile) {
             EXPECT_THAT(fatal_message(write_rows), HasSubstr(dir.path("full") + ": No space left"));
         }
     }
+}
+
+TEST(OutputFile, ALimitOnTheFileSizeEndsInAMessageInsteadOfASignal) {
+    const TempDir dir;
+    std::string path = dir.path("big");
+    char* argv[] = {path.data()};
+    const auto write_too_much = [](int, char** paths) {
+        const rlimit limit{1000, 1000};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        OutputFile file(paths[0], Compression::kNone);
+        file.write(std::string(2000, 'x'));
+        file.close();
+        return 0;
+    };
+    EXPECT_EXIT(std::_Exit(exit_status_of(write_too_much, 1, argv)), testing::ExitedWithCode(1),
+                "big: File too large");
 }
 
 }  // namespace

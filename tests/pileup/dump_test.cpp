@@ -76,6 +76,27 @@ TEST(Dump, ARegionNeedsNoCommonOrderOfContigs) {
     EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"), tabs("0 A + 1 1 1:50:1 0:1:30\n"));
 }
 
+TEST(Dump, ADamagedIndexIsFatal) {
+    const struct {
+        std::string reads, sites, index;
+        size_t bytes_kept;  // up to within the first bin
+    } cases[] = {{"in.bam", "in.bcf", "in.bam.bai", 18},
+                 {"in.bam", "in.bcf", "in.bcf.csi", 30},
+                 {"in.bam", "in.vcf.gz", "in.vcf.gz.tbi", 48},
+                 {"in.cram", "in.bcf", "in.cram.crai", 0}};
+    for (const auto& c : cases) {
+        const Experiment e;
+        write_example(e);
+        write_reads(e, c.reads, e.read("in.sam"), Index::kWith);
+        write_variants(e, c.sites, e.read("in.vcf"), Index::kWith);
+        e.write_bgzf(c.index, c.bytes_kept > 0 ? e.read(c.index).substr(0, c.bytes_kept)
+                                               : tabs("2147483647 1 1 1 1 1\n"));
+        EXPECT_THAT(e.run({"dsc-dump", "--sam", c.reads, "--vcf", c.sites, "--out", "out",
+                           "--region", "1:1-99"}),
+                    FailsWith("The index " + c.index + " is truncated or damaged"));
+    }
+}
+
 TEST(Dump, BadOptionsAndFailedOutputsAreFatal) {
     const Experiment e;
     write_example(e);

@@ -1,4 +1,5 @@
 #include "pileup/experiment.h"
+#include "support/genomic_files.h"
 
 namespace tessary {
 namespace {
@@ -115,6 +116,18 @@ TEST(Pileup, WarnsTenTimesAboutMissingTags) {
                       HasSubstr("Suppressing 10+ missing Droplet/Cell tag warnings..."),
                       HasSubstr("Suppressed a total of 25 droplet/cell barcode warnings..."),
                       Not(HasSubstr("UMI warnings"))));
+}
+
+TEST(Pileup, DamagedTagsAreNotTakenForMissingOnes) {
+    const Experiment e;
+    write_example(e);
+    write_reads(e, "in.bam", e.read("in.sam"));
+    for (const char* damaged : {"CB?z", "CBZ\n"}) {
+        std::string bam = e.read("in.bam");
+        e.write_bgzf("bad.bam", bam.replace(bam.find("CBZz"), 4, damaged));
+        EXPECT_THAT(e.run({"dsc-pileup", "--sam", "bad.bam", "--vcf", "in.vcf", "--out", "out"}),
+                    FailsWith("The tags of read r in bad.bam are damaged"));
+    }
 }
 
 TEST(Pileup, AnUnmappedReadCountsButCoversNothing) {
