@@ -64,7 +64,7 @@ public:
     ///  - "PL": as `parse_likelihoods`.
     ///  - any other name: the field's probabilities, scaled to sum 1 and mixed with the samples'
     ///    mean in the proportion `err`. A sample that lacks a value gets the mean. Also false for
-    ///    a negative value, and for a field of only one number per sample.
+    ///    a negative value.
     bool parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char* field, double err);
 
     /// Estimates the allele frequencies from phred-scaled likelihoods by EM. Leaves the posteriors

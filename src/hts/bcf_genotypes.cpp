@@ -65,13 +65,6 @@ void add_expected_alleles(std::span<const double> posteriors, int ploidy,
     }
 }
 
-/// Whether a sample's values are of another kind than probabilities: a lone number such as a
-/// dosage, or logarithms, which scaling to sum 1 would turn upside down.
-bool are_no_probabilities(std::span<const float> row, size_t n_stored) {
-    if (n_stored == 1 && row.size() > 1 && is_present(row[0])) return true;
-    return std::ranges::any_of(row, [](float value) { return value < 0; });
-}
-
 /// `gp_buf` for one record, zeroed, as a row for each header sample.
 class ProbabilityRows {
 public:
@@ -173,7 +166,8 @@ bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* re
     for (const int32_t sample : sample_indices) {
         const std::span<float> row = rows[sample];
         for (size_t g = 0; g < row.size(); ++g) row[g] = field_buf.floats.at(sample, g);
-        if (are_no_probabilities(row, field_buf.floats.width())) return false;
+        // Logarithms, which scaling to sum 1 would turn upside down.
+        if (std::ranges::any_of(row, [](float value) { return value < 0; })) return false;
         if (normalise(row)) {
             for (size_t g = 0; g < row.size(); ++g) mean[g] += row[g];
             ++n_in_mean;

@@ -206,7 +206,6 @@ TEST(Loader, RejectsRecordsWithoutUsableGenotypes) {
         {good + "1 5 . A C . . R2=1 GT 0/1\n", "Cannot parse posterior probability at 1:5"},
         {good + "1 5 . A C . . R2=1 GP 2,-1,0\n", "Cannot parse posterior probability at 1:5"},
         {good + "1 5 . A C . . R2=1 GP 0,-5,-9\n", "Cannot parse posterior probability at 1:5"},
-        {good + "1 5 . A C . . R2=1 GP 2\n", "Cannot parse posterior probability at 1:5"},
         {good + "1 5 . A C . . . GP 1,0,0\n", "R2 (1 float value) from INFO field at chr1:5"},
         {good + "1 5 . A C . . R2=. GP 1,0,0\n", "Cannot extract R2"},
         {good + "1 5 . A C . . R2=1,1 GP 1,0,0\n", "Cannot extract R2"},
