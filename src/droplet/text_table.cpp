@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "framework/tsv_reader.h"
-#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -16,13 +15,16 @@ uint32_t hash_of(std::string_view text) {
 }  // namespace
 
 int32_t TextTable::add(std::string_view text) {
-    const int32_t id = index_.find_or_add(
-        hash_of(text), [&](int32_t known) { return (*this)[known] == text; }, starts_.size() - 1);
-    if (id == size()) {
-        append(characters_, text, '\0');
-        starts_.push_back(characters_.size());
+    const int32_t start = index_.find_or_add(
+        hash_of(text), [&](int32_t known) { return text_at(known) == text; }, words_.size());
+    if (start == std::ssize(words_)) {
+        words_.resize(start + kText + text.size() / sizeof(uint32_t) + 1);
+        words_[start + kId] = size();
+        words_[start + kLength] = text.size();
+        std::ranges::copy(text, reinterpret_cast<char*>(&words_[start + kText]));
+        starts_.push_back(start);
     }
-    return id;
+    return static_cast<int32_t>(words_[start + kId]);
 }
 
 void TextTable::add_first_column(const std::string& filename) {
@@ -31,7 +33,9 @@ void TextTable::add_first_column(const std::string& filename) {
 }
 
 int32_t TextTable::find(std::string_view text) const {
-    return index_.find(hash_of(text), [&](int32_t known) { return (*this)[known] == text; });
+    const int32_t start =
+        index_.find(hash_of(text), [&](int32_t known) { return text_at(known) == text; });
+    return start == kAbsent ? kAbsent : static_cast<int32_t>(words_[start + kId]);
 }
 
 std::vector<int32_t> TextTable::ids_in_text_order() const {

@@ -25,21 +25,28 @@ public:
     bool contains(std::string_view text) const { return find(text) != kAbsent; }
 
     /// The text with this id. Both forms are valid until the next `add`.
-    std::string_view operator[](int32_t id) const {
-        return {c_str(id), starts_[id + 1] - starts_[id] - 1};
-    }
-    const char* c_str(int32_t id) const { return &characters_[starts_[id]]; }
+    std::string_view operator[](int32_t id) const { return text_at(starts_[id]); }
+    const char* c_str(int32_t id) const { return (*this)[id].data(); }
 
-    int32_t size() const { return static_cast<int32_t>(starts_.size() - 1); }
-    bool empty() const { return size() == 0; }
+    int32_t size() const { return static_cast<int32_t>(starts_.size()); }
+    bool empty() const { return starts_.empty(); }
 
     /// Every id, in the byte-wise order of the texts.
     std::vector<int32_t> ids_in_text_order() const;
 
 private:
-    std::string characters_;  // the texts, each followed by a NUL
-    std::vector<size_t> starts_ = {0};
-    HashIndex index_;
+    /// Where the parts of an entry stand, in words from its start.
+    enum Part { kId, kLength, kText };
+
+    std::string_view text_at(int32_t start) const {
+        return {reinterpret_cast<const char*>(&words_[start + kText]), words_[start + kLength]};
+    }
+
+    /// Each text with its id and length before it and a NUL after, so that finding it, which is
+    /// done for every read, touches one place in memory besides the index.
+    std::vector<uint32_t> words_;
+    std::vector<int32_t> starts_;  // by id
+    HashIndex index_;              // to the starts
 };
 
 }  // namespace tessary

@@ -14,9 +14,6 @@ namespace {
 
 constexpr int kPhredOffset = 33;
 
-// The bits of `bam_cigar_type`.
-constexpr int kConsumesRead = 1, kConsumesReference = 2;
-
 std::span<const uint32_t> cigar_of(const bam1_t* read) {
     return {bam_get_cigar(read), read->core.n_cigar};
 }

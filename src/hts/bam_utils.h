@@ -8,6 +8,9 @@
 
 namespace tessary {
 
+/// The bits of `bam_cigar_type`.
+constexpr int kConsumesRead = 1, kConsumesReference = 2;
+
 /// The base that a read aligns to one reference position.
 struct AlignedBase {
     int32_t offset;   // in the read, 0-based, soft clips counted; -1 when there is no such base

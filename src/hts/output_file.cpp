@@ -1,6 +1,7 @@
 #include "hts/output_file.h"
 
 #include <htslib/hfile.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,14 +25,22 @@ const char* mode_of(Compression compression) {
     return "w";
 }
 
+/// Level 1 tries four earlier matches. Trying two saves a quarter of the time for 2% in size.
+void shorten_match_search(z_stream* stream) {
+    constexpr int kGoodLength = 4, kMaxLazy = 4, kNiceLength = 8, kMaxChain = 2;
+    deflateTune(stream, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string name, Compression compression, const std::string& create_failure)
     : name_(std::move(name)), file_(hts_open(name_.c_str(), mode_of(compression))) {
-    if (file_) return;
-    const char* reason = std::strerror(errno);
-    if (create_failure.empty()) error("Cannot create %s: %s", name_.c_str(), reason);
-    error("%s (%s: %s)", create_failure.c_str(), name_.c_str(), reason);
+    if (!file_) {
+        const char* reason = std::strerror(errno);
+        if (create_failure.empty()) error("Cannot create %s: %s", name_.c_str(), reason);
+        error("%s (%s: %s)", create_failure.c_str(), name_.c_str(), reason);
+    }
+    if (compression == Compression::kGzip) shorten_match_search(file_->fp.bgzf->gz_stream);
 }
 
 void OutputFile::write(std::string_view text) {

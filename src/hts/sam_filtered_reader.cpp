@@ -34,6 +34,11 @@ void SAMFilteredReader::open_input() {
     if (!holds_alignments(*fp))
         error("[%s:%d %s] File %s is not a SAM/BAM/CRAM file", TESSARY_HERE, kInitParams, name);
 
+    // htslib's own buffer is smaller than a BAM block, which makes two system calls of each.
+    constexpr int kBufferBytes = 1 << 17;
+    if (format == bam && target_loci.empty())
+        hts_set_opt(fp.get(), HTS_OPT_BLOCK_SIZE, kBufferBytes);
+
     use_reference(fp.get(), ref_file_name);
     hdr.reset(sam_hdr_read(fp.get()));
     if (!hdr) error("[%s:%d %s] Cannot read header from %s", TESSARY_HERE, kInitParams, name);

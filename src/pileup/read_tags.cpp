@@ -1,10 +1,8 @@
 #include "pileup/read_tags.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdlib>
-#include <cstring>
 
 #include "framework/Error.h"
 #include "hts/hts_utils.h"
@@ -34,49 +32,37 @@ ReadTags::ReadTags(const SAMFilteredReader& reads, const WalkOptions& options,
     check_tag_name(options.tag_umi, "UMI", rules.command);
 }
 
-std::optional<std::string_view> ReadTags::barcode(const bam1_t* read) {
-    return has_barcodes() ? value_of(group_tag_, read) : kMissing;
+void ReadTags::take(const bam1_t* read) {
+    read_ = read;
+    if (!find_text_tags(read, {group_tag_.name, umi_tag_.name}, texts_))
+        error("The tags of read %s in %s are damaged", bam_get_qname(read),
+              reads_.sam_file_name.c_str());
 }
 
-std::optional<std::string_view> ReadTags::umi(const bam1_t* read) {
-    if (!umi_tag_.name.empty()) return value_of(umi_tag_, read);
+std::optional<std::string_view> ReadTags::barcode() {
+    if (!has_barcodes()) return kMissing;
+    return texts_[0] ? texts_[0] : stand_in_for(group_tag_);
+}
+
+std::optional<std::string_view> ReadTags::umi() {
+    if (!umi_tag_.name.empty()) return texts_[1] ? texts_[1] : stand_in_for(umi_tag_);
     char digits[2 * sizeof(int)];
     char* const end = std::to_chars(digits, digits + sizeof digits, std::rand(), 16).ptr;
     return random_umi_.assign(rules_.random_umi_prefix).append(digits, end - digits);
 }
 
-std::optional<std::string_view> ReadTags::value_of(Tag& tag, const bam1_t* read) {
-    if (!tag.name.empty()) {
-        const uint8_t* field = bam_aux_get(read, tag.name.c_str());
-        if (!field && errno == EINVAL) fail_damaged(read);
-        if (field && *field == 'Z') {
-            // No sound tag holds these, and they would break the rows of every output.
-            const char* text = bam_aux2Z(field);
-            const size_t length = std::strcspn(text, "\t\n");
-            if (text[length] != '\0') fail_damaged(read);
-            return std::string_view(text, length);
-        }
-    }
+std::optional<std::string_view> ReadTags::stand_in_for(Tag& tag) {
     if (tag.skip_missing) return std::nullopt;
-    warn_missing(tag, read);
-    return kMissing;
-}
-
-void ReadTags::fail_damaged(const bam1_t* read) const {
-    error("The tags of read %s in %s are damaged", bam_get_qname(read),
-          reads_.sam_file_name.c_str());
-}
-
-void ReadTags::warn_missing(Tag& tag, const bam1_t* read) {
     if (tag.missing < kMostWarnings)
         notice("WARNING: Cannot find %s tag %s from %" PRId64 "-th read %s at %s:%" PRId64
                "-%" PRId64 ". Treating all of them as a single %s",
-               tag.label, tag.name.c_str(), reads_.n_read, bam_get_qname(read),
-               contig_label(reads_.hdr.get(), read->core.tid), read->core.pos, bam_endpos(read),
+               tag.label, tag.name.c_str(), reads_.n_read, bam_get_qname(read_),
+               contig_label(reads_.hdr.get(), read_->core.tid), read_->core.pos, bam_endpos(read_),
                tag.unit);
     else if (tag.missing == kMostWarnings)
         notice("WARNING: Suppressing 10+ %s warnings...", tag.suppression_label);
     ++tag.missing;
+    return kMissing;
 }
 
 void ReadTags::report_suppressed() const {

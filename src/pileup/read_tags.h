@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "hts/text_tags.h"
 #include "pileup/walk_settings.h"
 
 namespace tessary {
@@ -20,10 +21,13 @@ public:
         return !group_tag_.name.empty() || rules_.empty_tag_group_is_missing_tag;
     }
 
+    /// Moves on to a read. Damaged tags are fatal.
+    void take(const bam1_t* read);
+
     /// A read without the tag gets "." and a warning, or nothing when it is to be dropped.
-    /// The text lasts until the next read. Damaged tags are fatal.
-    std::optional<std::string_view> barcode(const bam1_t* read);
-    std::optional<std::string_view> umi(const bam1_t* read);
+    /// The text lasts until the next read.
+    std::optional<std::string_view> barcode();
+    std::optional<std::string_view> umi();
 
     /// Gives the totals of the warnings that were too many to print.
     void report_suppressed() const;
@@ -40,14 +44,15 @@ private:
         int64_t missing = 0;
     };
 
-    std::optional<std::string_view> value_of(Tag& tag, const bam1_t* read);
-    [[noreturn]] void fail_damaged(const bam1_t* read) const;
-    void warn_missing(Tag& tag, const bam1_t* read);
+    std::optional<std::string_view> stand_in_for(Tag& tag);
 
     const SAMFilteredReader& reads_;
     WalkRules rules_;
     Tag group_tag_;
     Tag umi_tag_;
+
+    const bam1_t* read_ = nullptr;
+    TagTexts texts_;  // its barcode and its UMI
     std::string random_umi_;
 };
 

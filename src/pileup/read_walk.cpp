@@ -53,7 +53,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     read.on_vcf_contig = window_ && window_->advance(read.tid, span);
     if (!read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
 
-    const std::optional<std::string_view> barcode = tags_.barcode(record);
+    tags_.take(record);
+    const std::optional<std::string_view> barcode = tags_.barcode();
     if (!barcode) return;
     const TextTable& group = inputs_.group_barcodes;
     if (!group.empty() && tags_.has_barcodes() && !group.contains(*barcode)) {
@@ -63,7 +64,7 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     ++counts_.considered_barcode;
     read.droplet = sink.add_droplet(*barcode);
 
-    const std::optional<std::string_view> umi = tags_.umi(record);
+    const std::optional<std::string_view> umi = tags_.umi();
     if (!umi) return;
     read.umi = *umi;
 
@@ -98,7 +99,7 @@ AlignedBlock ReadWalk::find_blocks(const bam1_t* record) {
         else if (is_match_or_mismatch || kind == BAM_CMATCH)
             blocks_.push_back({static_cast<int32_t>(pos0 + 1), static_cast<int32_t>(end1)});
         in_match_run = is_match_or_mismatch;
-        if (bam_cigar_type(kind) & 2) pos0 = end1;  // it consumes the reference
+        if (bam_cigar_type(kind) & kConsumesReference) pos0 = end1;
     }
 
     const int64_t beg1 = record->core.pos + 1;
