@@ -55,10 +55,11 @@ TEST(Program, ExplainsItselfWithoutACommand) {
     const TempDir dir;
     const RunResult bare = dir.run({});
     EXPECT_THAT(bare, FailsWith("tessary [command] [options]\nFor detailed instructions, run : "));
-    EXPECT_THAT(bare.err,
-                HasSubstr("\n   Single cell analysis : sorvane, kithra-old, kithra, digital-pileup,\n"
-                          "                          dsc-pileup, dsc-dump, dsc-dump2plp,\n"
-                          "                          plp-make-dge-matrix\n\nRun with --help"));
+    EXPECT_THAT(
+        bare.err,
+        HasSubstr("\n   Single cell analysis : sorvane, kithra-old, kithra, digital-pileup,\n"
+                  "                          dsc-pileup, dsc-dump, dsc-dump2plp,\n"
+                  "                          plp-make-dge-matrix\n\nRun with --help"));
     EXPECT_EQ(bare.out,
               "[kithra] -- Genotyping-free deconvolution tool for multiplexed single cell "
               "experiment over multiple individuals\n\n");
