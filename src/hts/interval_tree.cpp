@@ -42,7 +42,10 @@ Node* rotate(Link& root, Node* node, Side down) {
     std::swap(node->*up, riser->*down);
 
     riser->parent = std::exchange(node->parent, riser);
-    if (node->*up) (node->*up)->parent = node;
+    if (Node* const adopted = (node->*up).get()) {
+        adopted->parent = node;
+        widen(*node, adopted->min, adopted->max);
+    }
     widen(*riser, node->min, node->max);
     return riser;
 }

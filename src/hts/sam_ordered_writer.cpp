@@ -43,8 +43,7 @@ void SAMOrderedWriter::link_hdr(sam_hdr_t* h) {
 
 void SAMOrderedWriter::write_hdr() {
     if (!fp || sam_hdr_write(fp.get(), hdr) != 0)
-        error("[E:%s:%d %s] Cannot write the header file (%s)", TESSARY_HERE, "write_hdr",
-              file_name.c_str());
+        error("[E:%s:%d %s] Cannot write the header file", TESSARY_HERE, "write_hdr");
 }
 
 void SAMOrderedWriter::write(BamRecord& b) {
@@ -106,8 +105,7 @@ void SAMOrderedWriter::notice_if_late(const bam1_t& b) const {
 
 void SAMOrderedWriter::write_now(const bam1_t& b) {
     if (!fp || sam_write1(fp.get(), hdr, &b) < 0)
-        error("[E:%s:%d %s] Cannot write the record (%s)", TESSARY_HERE, "write",
-              file_name.c_str());
+        error("[E:%s:%d %s] Cannot write the record", TESSARY_HERE, "write");
 }
 
 void SAMOrderedWriter::write_earliest() {

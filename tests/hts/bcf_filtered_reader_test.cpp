@@ -215,9 +215,11 @@ TEST_F(VariantReader, ExtractsListedVariants) {
     open(write_variants(dir, "y.bcf", vcf_of(haploids, "F M"), Index::kWith), [](auto& r) {
         r.sex_map = {{"F", kFemale}, {"M", kMale}};
         r.vfilter.required_filters = {"PASS"};
+        r.progress_interval = 2;
     });
     list("Y 5 . A G . . .\nY 6 . A G . . .\n");
-    EXPECT_EQ(rest_of(*reader), "a");
+    EXPECT_THAT(stderr_of([&] { EXPECT_EQ(rest_of(*reader), "a"); }),
+                HasSubstr("Reading 2 variants, Skipping 0, Missing 0\n"));
     EXPECT_EQ(reader->n_skipped, 1);
     EXPECT_THAT(reader->ploidies, ElementsAre(0, 1));
 }

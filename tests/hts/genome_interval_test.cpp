@@ -55,6 +55,7 @@ TEST(ParseIntervals, TakesTheFileAndThenTheListAsTheyStand) {
     const TempDir dir;
     EXPECT_EQ(parsed(dir.write_gzip("list", "b:5-9\na b\n"), "c,,b:5-9"), "b:5-9 a b c b:5-9 ");
     EXPECT_EQ(parsed(dir.path("missing"), "chr1:1-10,chr2"), "chr1:1-10 chr2 ");
+    EXPECT_EQ(parsed(dir.write("empty", ""), "a"), "a ");
     EXPECT_EXIT(parsed(dir.write("gap", "a\n\nb\n"), ""), ExitedWithCode(1), "Invalid genomic");
 
     for (const std::string& damaged :

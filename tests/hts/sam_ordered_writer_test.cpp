@@ -112,15 +112,14 @@ TEST_F(OrderedWriter, AFullDiskIsFatal) {
         size_t count;
         const char* message;
     } cases[] = {
-        {"full.sam", 1, "Cannot write the header file"},
-        {"full.bam", 1, "Cannot finish writing"},
-        {"full.bam", 20000, "Cannot write the record"},
+        {"full.sam", 1, " write_hdr] Cannot write the header file"},
+        {"full.bam", 1, " close] Cannot finish writing "},
+        {"full.bam", 20000, " write] Cannot write the record"},
     };
     for (const auto& c : cases) {
         const std::vector<Place> places(c.count, Place{0, 5});
         dir.full_disk(c.name);
-        EXPECT_THAT(fatal_message([&] { written(c.name, 100, places); }),
-                    AllOf(HasSubstr(c.message), HasSubstr(c.name)));
+        EXPECT_THAT(fatal_message([&] { written(c.name, 100, places); }), HasSubstr(c.message));
     }
 }
 
