@@ -104,6 +104,7 @@ TEST(Options, ProblemsEndInOneFatalError) {
         EXPECT_THAT(fatal_message([&] { Parser(c.command_line).read().list.Status(); }),
                     HasSubstr(c.message));
     EXPECT_EQ(Parser("--count 5 --count 6").read().count, 5);
+    EXPECT_EQ(Parser("--name -h").read().name, "-h");
 }
 
 TEST(Options, AFlagThatIsAlreadyOnIsOnlyANote) {

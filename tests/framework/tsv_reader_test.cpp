@@ -28,6 +28,10 @@ TEST(TextReader, SplitsPlainAndCompressedFilesUpToAnEmptyLine) {
          {dir.write("plain", text), dir.write_gzip("gzip", text), dir.write_bgzf("bgzf", text)}) {
         EXPECT_EQ(read_rows(path), (Rows{{"a", "b", "c"}, {"a", "b"}}));
         EXPECT_EQ(read_rows(path, '\t'), (Rows{{" a  b", "c "}, {"a", "", "b", ""}}));
+        tsv_reader reader(path);
+        read_rows(reader);
+        EXPECT_EQ(reader.nlines, 2);
+        EXPECT_EQ(reader.last_read, 0);
     }
     EXPECT_EQ(read_rows(dir.write_gzip("empty", "")), Rows{});
     EXPECT_EQ(read_rows(dir.write("unended", "x y")), (Rows{{"x", "y"}}));
