@@ -130,6 +130,7 @@ TEST(Dump, ADamagedDumpIsFatal) {
         {chunk, "0 A + 1 0 1:5\n", "Cannot parse the block 1:5" + line_1},
         {chunk, "0 A + 0 1 0:1\n", "Cannot parse the SNP entry 0:1" + line_1},
         {chunk, "0 A + 0 1 0:-1:30\n", "Cannot parse the SNP entry"},
+        {chunk, "0 A + 0 1 0:256:30\n", "Cannot parse the SNP entry"},
         {chunk, "0 A + 0 1 1:1:30\n", "SNP 1 is not among the 1 variants of the dump" + line_1},
         {chunk, "0 A + 2 0 1:5:1\n", "2 blocks and 0 SNP entries that it announces" + line_1},
         {chunk, "0 A + -1 1\n", "Column 4 holds -1"},
@@ -153,6 +154,17 @@ TEST(Dump, ADamagedDumpIsFatal) {
         dir.write(c.file, c.text);
         EXPECT_THAT(dir.run({"dsc-dump2plp", "--in", "d", "--out", "p"}), FailsWith(c.message));
     }
+}
+
+TEST(Dump, HoldsQualitiesToTheRangeOfTheDirectPileup) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir.path("d.tmp"));
+    dir.write("d.barcodes.tsv.gz", "h\n0 A 0\n");
+    dir.write("d.variants.tsv.gz", "h\n0 1 5 A C 0.5\n");
+    dir.write("d.tmp/chunk.00000.tsv.gz", "0 A + 0 1 0:1:200\n0 B + 0 1 0:0:-1\n");
+    ASSERT_THAT(dir.run({"dsc-dump2plp", "--in", "d", "--out", "p"}), Succeeds());
+    EXPECT_EQ(dir.read("p.plp.gz"), tabs("#DROPLET_ID SNP_ID ALLELES BASEQS\n0 0 10 ") +
+                                        static_cast<char>('!' + 127) + "!\n");
 }
 
 /// The rows of a pileup's file, with barcodes in place of droplet ids.
