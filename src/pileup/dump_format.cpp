@@ -13,16 +13,17 @@ enum ChunkColumn { kBarcodeId, kUmi, kStrand, kBlockCount, kBaseCount, kFirstBlo
 /// An allele is written to the pileup as one digit.
 constexpr int kLargestAllele = 9;
 
-/// Reads "site:allele:quality"; the last two are 8-bit values.
+/// Reads "site:allele:quality". The quality is kept whole, so that the library holds it to its
+/// range as it does for a read.
 std::optional<SiteBase> parse_site_base(std::string_view text) {
     const size_t first = text.find(':'), last = text.rfind(':');
     if (first == last) return std::nullopt;
     const auto site = parse_number<int32_t>(text.substr(0, first));
     const auto allele = parse_number<int32_t>(text.substr(first + 1, last - first - 1));
     const auto quality = parse_number<int32_t>(text.substr(last + 1));
-    if (!site || !allele || !quality || static_cast<uint8_t>(*allele) > kLargestAllele)
+    if (!site || !allele || !quality || *allele < 0 || *allele > kLargestAllele)
         return std::nullopt;
-    return SiteBase{*site, static_cast<uint8_t>(*allele), static_cast<int8_t>(*quality)};
+    return SiteBase{*site, *allele, *quality};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <set>
+#include <sstream>
+#include <utility>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
@@ -128,6 +130,7 @@ TEST(Dump, ADamagedDumpIsFatal) {
         {chunk, "0 A + 1 0 1:5\n", "Cannot parse the block 1:5" + line_1},
         {chunk, "0 A + 0 1 0:1\n", "Cannot parse the SNP entry 0:1" + line_1},
         {chunk, "0 A + 0 1 0:-1:30\n", "Cannot parse the SNP entry"},
+        {chunk, "0 A + 0 1 0:256:30\n", "Cannot parse the SNP entry"},
         {chunk, "0 A + 0 1 1:1:30\n", "SNP 1 is not among the 1 variants of the dump" + line_1},
         {chunk, "0 A + 2 0 1:5:1\n", "2 blocks and 0 SNP entries that it announces" + line_1},
         {chunk, "0 A + -1 1\n", "Column 4 holds -1"},
@@ -153,6 +156,17 @@ TEST(Dump, ADamagedDumpIsFatal) {
     }
 }
 
+TEST(Dump, HoldsQualitiesToTheRangeOfTheDirectPileup) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir.path("d.tmp"));
+    dir.write("d.barcodes.tsv.gz", "h\n0 A 0\n");
+    dir.write("d.variants.tsv.gz", "h\n0 1 5 A C 0.5\n");
+    dir.write("d.tmp/chunk.00000.tsv.gz", "0 A + 0 1 0:1:200\n0 B + 0 1 0:0:-1\n");
+    ASSERT_THAT(dir.run({"dsc-dump2plp", "--in", "d", "--out", "p"}), Succeeds());
+    EXPECT_EQ(dir.read("p.plp.gz"), tabs("#DROPLET_ID SNP_ID ALLELES BASEQS\n0 0 10 ") +
+                                        static_cast<char>('!' + 127) + "!\n");
+}
+
 /// The rows of a pileup's file, with barcodes in place of droplet ids.
 std::multiset<Arguments> rows_by_barcode(const Experiment& e, const std::string& prefix,
                                          const char* suffix) {
@@ -165,14 +179,46 @@ std::multiset<Arguments> rows_by_barcode(const Experiment& e, const std::string&
     return rows;
 }
 
+/// The VCF of the pool has no site after this one, which many reads cover.
+constexpr int kLastSite = 168867;
+
+/// The pool's sites with one more on a contig that the reads lack, and with none after `kLastSite`,
+/// so that the VCF ends among the reads. Every fifth record may come twice.
+std::string pool_sites(const Experiment& e, bool repeat) {
+    std::istringstream lines(e.read("sites.vcf.gz"));
+    std::string vcf;
+    bool seen_chr2 = false;
+    int records = 0;
+    for (std::string line; std::getline(lines, line);) {
+        line += '\n';
+        if (line.starts_with("##contig=<ID=chr2,")) vcf += "##contig=<ID=chrUn>\n";
+        if (line.starts_with("chr2\t") && !std::exchange(seen_chr2, true))
+            vcf += site_line("chrUn", 5);
+        if (line.starts_with("chr3\t") && std::stoi(line.substr(5)) > kLastSite) break;
+        vcf += line;
+        if (repeat && !line.starts_with('#') && records++ % 5 == 0) vcf += line;
+    }
+    return vcf;
+}
+
 TEST(Dump, GivesTheSamePileupAsTheDirectCommand) {
     const Experiment e;
     simulate_pool(e, {"cells=40", "empties=40", "umis=200", "contigs=3", "genes=10", "spacing=60"});
-    for (const char* command : {"dsc-pileup", "dsc-dump"})
-        ASSERT_THAT(e.run({command, "--sam", "pool.bam", "--vcf", "sites.vcf.gz", "--out", "out"}),
-                    Succeeds());
+    e.write("once.vcf", pool_sites(e, false));
+    e.write("twice.vcf", pool_sites(e, true));
+    ASSERT_THAT(e.run({"dsc-pileup", "--sam", "pool.bam", "--vcf", "once.vcf", "--out", "out"}),
+                Succeeds());
+    ASSERT_THAT(e.run({"dsc-dump", "--sam", "pool.bam", "--vcf", "twice.vcf", "--out", "out"}),
+                Succeeds());
     ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "dumped"}), Succeeds());
 
+    const std::vector<Arguments> sites = rows_of(e.body("out.var.gz"));
+    EXPECT_THAT(sites,
+                testing::Contains(ElementsAre(testing::_, "chrUn", "5", "A", "C", "0.25000")));
+    const std::string last_site = std::to_string(sites.size() - 1);
+    EXPECT_GE(std::ranges::count(rows_of(e.body("out.plp.gz")), last_site,
+                                 [](const Arguments& row) { return row[1]; }),
+              20);
     EXPECT_TRUE(e.read("dumped.var.gz") == e.read("out.var.gz"));
     for (const char* suffix : {".cel.gz", ".plp.gz", ".umi.gz"}) {
         const std::multiset<Arguments> direct = rows_by_barcode(e, "out", suffix);
