@@ -237,6 +237,18 @@ TEST_F(ChunkedInput, NoFileIsPassedOverBecauseItIsUnusable) {
                 HasSubstr("Cannot open " + dir.path("1.201.250.vcf.gz")));
 }
 
+TEST_F(VariantInput, ReadsAFileOnceWhateverTheNumberOfItsChunks) {
+    write_variants(dir, "1.vcf.gz", vcf_of("1 10 a A G . . .\n1 150 b A G . . .\n"), Index::kWith);
+    write_variants(dir, "X.vcf.gz", vcf_of("X 5 c A G . . .\n"), Index::kWith);
+    for (const auto& [targets, ids] : {std::pair{"", "abc"}, {"1 1 200\n", "ab"}}) {
+        open(dir.path("-_CHR_-.vcf.gz"), [&](BCFFilteredReader& r) {
+            with_targets(targets)(r);
+            r.interval_file_name = dir.write("chunks", "1 1 100\n1 101 200\nX 1 9\n");
+        });
+        EXPECT_EQ(rest_of(*reader), ids) << targets;
+    }
+}
+
 TEST_F(ChunkedInput, JumpsBetweenFiles) {
     rest_of(open_chunks(""));
     EXPECT_TRUE(reader->jump_to("1", 201));
