@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -153,23 +154,22 @@ std::string bam_hdr_get_sample_name(sam_hdr_t* header) {
     const char* whole = sam_hdr_str(header);
     const std::string_view text = whole ? whole : "";
     const auto value_end = [&](size_t key) { return text.find_first_of("\t\n", key + 1); };
-    std::string sample;
+    std::optional<std::string> sample;  // an empty name is a name too
     for (size_t at = text.find(kGroup); at != kNone;) {
         const size_t id_key = text.find(kIdKey, at), sample_key = text.find(kSampleKey, at);
         if (id_key == kNone || sample_key == kNone) break;
         const size_t start = sample_key + kSampleKey.size();
         const std::string name(text.substr(start, value_end(sample_key) - start));
-        if (sample.empty()) sample = name;
-        if (name != sample)
+        if (!sample) sample = name;
+        if (name != *sample)
             error(
                 "[E:%s:%d %s] [E:%s:%d %s] Multiple sample IDs are included in one BAM file - "
                 "%s, %s",
-                TESSARY_HERE, kName, TESSARY_HERE, kName, sample.c_str(), name.c_str());
+                TESSARY_HERE, kName, TESSARY_HERE, kName, sample->c_str(), name.c_str());
         at = text.find(kGroup, value_end(std::max(id_key, sample_key)));
     }
-    if (sample.empty())
-        warning("[W:%s:%d %s] Sample ID information cannot be found", TESSARY_HERE, kName);
-    return sample;
+    if (!sample) warning("[W:%s:%d %s] Sample ID information cannot be found", TESSARY_HERE, kName);
+    return sample.value_or("");
 }
 
 void bam_print(const sam_hdr_t* header, const bam1_t* read) {

@@ -206,7 +206,7 @@ bool BCFChunkedReader::read(bcf1_t* rec) {
 
 /// Moves on when a file or a query is exhausted: to the next target, or else to the next file.
 bool BCFChunkedReader::go_to_next_stretch() {
-    if (!itr) return chunk.setNextFileName() && open_current_file();
+    if (!itr) return next_file() && open_current_file();
 
     notice("looking at next target intervals. itr = %x", address_of(itr));
     if (target_loci.empty()) return false;
@@ -218,6 +218,14 @@ bool BCFChunkedReader::go_to_next_stretch() {
     if (!chunk.setNextFileName()) return false;
     notice("setNextFileName returned true");
     return open_current_file();
+}
+
+/// In file order a file is read whole, so the later chunks that it holds are passed over.
+bool BCFChunkedReader::next_file() {
+    const std::string finished = chunk.file_name;
+    while (chunk.setNextFileName())
+        if (chunk.file_name != finished) return true;
+    return false;
 }
 
 ReadOutcome BCFChunkedReader::decode(bcf1_t* rec) {

@@ -83,6 +83,7 @@ private:
     bool query_first_usable_target();
     bool query(const std::string& region);
     bool go_to_next_stretch();
+    bool next_file();
     ReadOutcome decode(bcf1_t* rec);
     bool parse_line(bcf1_t* rec);
     bool is_sound(bcf1_t* rec) const;

@@ -113,6 +113,8 @@ TEST(AlignmentHeader, NamesOneSample) {
     EXPECT_EQ(sample("@RG ID:a SM:x PL:ILLUMINA\n@RG SM:x ID:b\n"), "x");
     EXPECT_THAT(fatal_message([&] { sample("@RG SM:x ID:a\n@RG ID:b SM:x\n@RG ID:c SM:y\n"); }),
                 HasSubstr("Multiple sample IDs are included in one BAM file - x, y"));
+    EXPECT_THAT(fatal_message([&] { sample("@RG ID:a SM:\n@RG ID:b SM:x\n"); }),
+                HasSubstr("Multiple sample IDs are included in one BAM file - , x"));
     EXPECT_THAT(stderr_of([&] { EXPECT_EQ(sample("@RG ID:a\n"), ""); }),
                 HasSubstr("Sample ID information cannot be found"));
     EXPECT_THAT(fatal_message([] { bam_hdr_get_sample_name(nullptr); }),

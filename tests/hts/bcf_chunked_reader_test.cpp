@@ -132,6 +132,7 @@ TEST_F(VariantInput, ATruncatedFileIsFatal) {
     for (int i = 0; i < 4000; ++i) text += tabs("2 60 e A G . . . GT 0/1\n");
     write_variants(dir, "no_marker.bcf", text);
     write_variants(dir, "cut.bcf", text);
+    const std::string whole = text;
     text.resize(text.size() - 3);
     dir.write_bgzf("no_marker.vcf.gz", text);
     dir.write_bgzf("cut.vcf.gz", text);
@@ -151,6 +152,17 @@ TEST_F(VariantInput, ATruncatedFileIsFatal) {
                 << name;
     }
     EXPECT_THAT(fatal_message([&] { open(dir.path("no_marker.bcf")); }), HasSubstr("is truncated"));
+
+    // The header and the first records lie in earlier blocks than the damage.
+    for (const char* name : {"damaged.bcf", "damaged.vcf.gz"}) {
+        write_variants(dir, name, whole, Index::kWith);
+        std::string bytes = dir.read_bytes(name);
+        bytes[bytes.size() - kBgzfEndMarker - 6] ^= 1;  // the checksum of the last block of records
+        const std::string path = dir.write(name, bytes);
+        EXPECT_THAT(fatal_message([&] { rest_of(open(path, with_targets("2 1 99\n"))); }),
+                    HasSubstr("Cannot read " + path))
+            << name;
+    }
 }
 
 TEST_F(VariantInput, ABcfRecordThatContradictsItsHeaderIsFatal) {
@@ -223,6 +235,18 @@ TEST_F(ChunkedInput, NoFileIsPassedOverBecauseItIsUnusable) {
     dir.write("1.201.250.vcf.gz", "\x01\x02\x03\x04");
     EXPECT_THAT(fatal_message([&] { rest_of(open_chunks("")); }),
                 HasSubstr("Cannot open " + dir.path("1.201.250.vcf.gz")));
+}
+
+TEST_F(VariantInput, ReadsAFileOnceWhateverTheNumberOfItsChunks) {
+    write_variants(dir, "1.vcf.gz", vcf_of("1 10 a A G . . .\n1 150 b A G . . .\n"), Index::kWith);
+    write_variants(dir, "X.vcf.gz", vcf_of("X 5 c A G . . .\n"), Index::kWith);
+    for (const auto& [targets, ids] : {std::pair{"", "abc"}, {"1 1 200\n", "ab"}}) {
+        open(dir.path("-_CHR_-.vcf.gz"), [&](BCFFilteredReader& r) {
+            with_targets(targets)(r);
+            r.interval_file_name = dir.write("chunks", "1 1 100\n1 101 200\nX 1 9\n");
+        });
+        EXPECT_EQ(rest_of(*reader), ids) << targets;
+    }
 }
 
 TEST_F(ChunkedInput, JumpsBetweenFiles) {
