@@ -38,7 +38,8 @@ TEST(GtfAttributes, GivesTheValueOfAKey) {
         {R"(id "G1"; k "ABC";)", "ABC"},    {R"(  id 1;k   2;  )", "2"},
         {R"(k "a b; c"; id 1;)", "a b; c"}, {R"(note "k 1;"; id 1;)", ""},
         {R"(k "a"; k "b";)", "b"},          {R"(k "a"; k "";)", ""},
-        {R"(id 1; k "no semicolon")", ""},  {R"(kk 1;)", ""}};
+        {R"(id 1; k "no semicolon")", ""},  {R"(kk 1;)", ""},
+        {R"(k "a"; flag; id 1;)", "a"}};
     for (const auto& [text, value] : cases) EXPECT_EQ(gtfEntryParser(text).get("k"), value) << text;
 }
 
