@@ -186,6 +186,7 @@ void gtf::index_by_position() {
     notice("Building interval trees for each contig..");
     for (auto& [contig, elements] : elementsByContig) {
         notice("Processing contig %s", contig.c_str());
+        elements.shrink_to_fit();  // it grew by doubling, and is kept for the cursor
         std::ranges::stable_sort(elements, std::less(), &ContigElements::value_type::first);
         treesByContig.emplace(contig, tree_of(elements));
     }

@@ -20,10 +20,12 @@ gtfEntryParser::gtfEntryParser(std::string_view text) {
             if (unclosed_quote) return;
         } else if (text[at] == ' ' || text[at] == ';') {
             const std::string_view token = text.substr(token_start, at - token_start);
-            if (text[at] == ' ')
+            if (text[at] == ' ') {
                 key = token;
-            else
-                attrs.emplace_back(key, unquoted(token));
+            } else {
+                // A token without a key, such as a bare flag, must not replace the last value.
+                attrs.emplace_back(std::exchange(key, {}), unquoted(token));
+            }
             while (at + 1 < text.size() && text[at + 1] == ' ') ++at;
             token_start = at + 1;
         }

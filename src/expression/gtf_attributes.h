@@ -10,7 +10,7 @@
 namespace tessary {
 
 /// A space ends a key and a semicolon ends its value, except between double quotes. What follows
-/// the last semicolon is ignored.
+/// the last semicolon is ignored, and a value without a key is kept under the empty key.
 class gtfEntryParser {
 public:
     /// `text` must outlive the parser.

@@ -119,15 +119,24 @@ private:
             return;
         }
 
+        // Each part gets its exact size, since a tree of a large annotation holds millions.
+        const auto ends_before = [this](const interval& i) { return i.stop < center; };
+        const auto starts_after = [this](const interval& i) { return i.start > center; };
+        const auto n_before = static_cast<size_t>(std::ranges::count_if(sorted, ends_before));
+        const auto n_after = static_cast<size_t>(std::ranges::count_if(sorted, starts_after));
         gtf_interval_vector before, after;
+        before.reserve(n_before);
+        after.reserve(n_after);
+        intervals.reserve(sorted.size() - n_before - n_after);
         for (interval& i : sorted) {
-            if (i.stop < center)
+            if (ends_before(i))
                 before.push_back(std::move(i));
-            else if (i.start > center)
+            else if (starts_after(i))
                 after.push_back(std::move(i));
             else
                 intervals.push_back(std::move(i));
         }
+        gtf_interval_vector().swap(sorted);
         left = subtree(std::move(before), depth - 1, bucket);
         right = subtree(std::move(after), depth - 1, bucket);
     }

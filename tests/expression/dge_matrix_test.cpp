@@ -1,4 +1,7 @@
 #include <filesystem>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "expression/count_matrix.h"
 #include "expression/gtf_text.h"
@@ -46,24 +49,60 @@ protected:
         dir.write_gzip("p.cel.gz", tabs(kDroplets));
     }
 
+    /// Runs the command and, when it succeeds, checks every matrix that it wrote.
     RunResult run(const std::string& umis, Arguments options = {},
                   const std::string& gtf = "genes.gtf.gz") const {
         std::filesystem::remove_all(dir.path("out"));
         dir.write_gzip("p.umi.gz", tabs(umis));
         options.insert(options.begin(),
                        {"plp-make-dge-matrix", "--plp", "p", "--gtf", gtf, "--out", "out"});
-        return dir.run(options);
+        const RunResult result = dir.run(options);
+        if (result.status == 0)
+            for (const auto& matrix : std::filesystem::directory_iterator(dir.path("out")))
+                expect_consistent("out/" + matrix.path().filename().string());
+        return result;
     }
 
-    /// The gene matrix as "gene barcode count; ...", once its size line has been checked.
+    /// What the readers of the format rely on: the size line agrees with the names of the rows and
+    /// columns and with the entries, which are in range, above 0, and sorted by row and then column
+    /// without repeats. The columns are the same droplets in every matrix.
+    void expect_consistent(const std::string& matrix) const {
+        SCOPED_TRACE(matrix);
+        EXPECT_THAT(matrix, testing::AnyOf("out/exon", "out/gene", "out/transcript"));
+        const auto features = rows_of(dir.read(matrix + "/genes.tsv"));
+        std::set<std::string> ids;
+        for (const auto& feature : features) {
+            EXPECT_EQ(feature.size(), 2U) << feature.at(0);
+            EXPECT_TRUE(ids.insert(feature.at(0)).second) << feature.at(0);
+        }
+        const std::string barcodes = dir.read(matrix + "/barcodes.tsv");
+        EXPECT_EQ(barcodes, dir.read("out/gene/barcodes.tsv"));
+
+        const std::string text = dir.read(matrix + "/matrix.mtx");
+        ASSERT_TRUE(text.starts_with(kBanner));
+        const auto lines = rows_of(text.substr(std::string_view(kBanner).size()), ' ');
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines[0], ElementsAre(std::to_string(features.size()),
+                                          std::to_string(rows_of(barcodes).size()),
+                                          std::to_string(lines.size() - 1)));
+        std::pair<size_t, size_t> previous{0, 0};
+        for (size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].size(), 3U);
+            const std::pair<size_t, size_t> at{std::stoul(lines[i][0]), std::stoul(lines[i][1])};
+            EXPECT_GT(at, previous);
+            EXPECT_TRUE(at.first >= 1 && at.first <= features.size()) << at.first;
+            EXPECT_TRUE(at.second >= 1 && at.second <= rows_of(barcodes).size()) << at.second;
+            EXPECT_GE(std::stol(lines[i][2]), 1);
+            previous = at;
+        }
+    }
+
+    /// The gene matrix as "gene barcode count; ...".
     std::string gene_counts() const {
         if (std::filesystem::is_empty(dir.path("out"))) return "none";
         const auto genes = rows_of(dir.read("out/gene/genes.tsv"));
         const auto barcodes = rows_of(dir.read("out/gene/barcodes.tsv"));
         const auto lines = rows_of(dir.read("out/gene/matrix.mtx"), ' ');
-        EXPECT_THAT(lines.at(2),
-                    ElementsAre(std::to_string(genes.size()), std::to_string(barcodes.size()),
-                                std::to_string(lines.size() - 3)));
         std::string counts;
         for (size_t i = 3; i < lines.size(); ++i)
             counts += (i > 3 ? "; " : "") + genes.at(std::stoi(lines[i][0]) - 1)[0] + ' ' +
@@ -126,10 +165,13 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
     ASSERT_THAT(run("0  9 0 c:100:9:+\n"), Succeeds()) << "a UMI whose text is empty";
     EXPECT_EQ(gene_counts(), "B TT 1");
 
-    dir.write("bare.gtf", gtf_text("chrc exon 1 9 + .|gene_id 'G'; transcript_id 'T';"));
-    ASSERT_THAT(
-        run("0 u 1 0 c:9:1:+\n", {"--create-gene-transcript", "--gtf-remove-chr"}, "bare.gtf"),
-        Succeeds());
+    // The contig's name is longer than a buffer of any usual size.
+    const std::string contig(70000, 'c');
+    dir.write("bare.gtf",
+              gtf_text("chr" + contig + " exon 1 9 + .|gene_id 'G'; transcript_id 'T';"));
+    ASSERT_THAT(run("0 u 1 0 " + contig + ":9:1:+\n",
+                    {"--create-gene-transcript", "--gtf-remove-chr"}, "bare.gtf"),
+                Succeeds());
     EXPECT_EQ(gene_counts(), "G TT 1");
 }
 

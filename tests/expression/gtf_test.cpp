@@ -38,12 +38,14 @@ TEST(GtfAttributes, GivesTheValueOfAKey) {
         {R"(id "G1"; k "ABC";)", "ABC"},    {R"(  id 1;k   2;  )", "2"},
         {R"(k "a b; c"; id 1;)", "a b; c"}, {R"(note "k 1;"; id 1;)", ""},
         {R"(k "a"; k "b";)", "b"},          {R"(k "a"; k "";)", ""},
-        {R"(id 1; k "no semicolon")", ""},  {R"(kk 1;)", ""}};
+        {R"(id 1; k "no semicolon")", ""},  {R"(kk 1;)", ""},
+        {R"(k "a"; flag; id 1;)", "a"}};
     for (const auto& [text, value] : cases) EXPECT_EQ(gtfEntryParser(text).get("k"), value) << text;
 }
 
 TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
-    const gtf genes(file(R"(#!comment
+    // G is written as GENCODE writes its genes, H as Ensembl does.
+    const std::string text = gtf_text(R"(#!comment
 1 gene 100 900 - .|gene_id 'G'; gene_type 'coding'; gene_name 'a b';
 1 transcript 100 800 - .|gene_id 'G'; transcript_id 'T'; transcript_type 'kept';
 1 exon 500 800 - .|transcript_id 'T';
@@ -52,32 +54,42 @@ TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
 1 CDS 500 700 - 2|transcript_id 'T';
 1 start_codon 698 700 - 0|transcript_id 'T';
 1 stop_codon 199 200 - 0|transcript_id 'T';
-1 five_prime_utr 701 800 - .|transcript_id 'T';
-1 three_prime_utr 150 198 - .|transcript_id 'T';
+1 UTR 701 800 - .|transcript_id 'T';
 1 UTR 100 149 - .|transcript_id 'T';
 1 Selenocysteine 600 602 . .|transcript_id 'unknown';
 2 gene +5 9.0 + .|gene_id 'H'; gene_biotype 'lincRNA';
+2 transcript 5 9 + .|gene_id 'H'; transcript_id 'U'; gene_biotype 'lincRNA';
+2 exon 5 9 + .|gene_id 'H'; transcript_id 'U'; gene_biotype 'lincRNA';
+2 five_prime_utr 5 6 + .|gene_id 'H'; transcript_id 'U'; gene_biotype 'lincRNA';
+2 three_prime_utr 8 9 + .|gene_id 'H'; transcript_id 'U'; gene_biotype 'lincRNA';
 
-3 gene 5 9 + .|gene_id 'unread';)"));
-    ASSERT_THAT(genes.genesById, ElementsAre(Key("G"), Key("H")));
-    const gtfGene &g = *genes.genesById.at("G"), &h = *genes.genesById.at("H");
-    EXPECT_EQ(std::tie(g.seqname, g.fwd, g.gene_name, g.gene_type),
-              std::tuple("1", false, "a b", "coding"));
-    EXPECT_EQ(std::tie(h.seqname, h.fwd, h.gene_name, h.gene_type),
-              std::tuple("2", true, "H", "lincRNA"));
-    EXPECT_EQ(describe(h), "gene 5-9");
+3 gene 5 9 + .|gene_id 'unread';)");
+    for (const std::string& name : {dir.write("genes.gtf", text), dir.write_gzip("z.gz", text)}) {
+        SCOPED_TRACE(name);
+        const gtf genes(name.c_str());
+        ASSERT_THAT(genes.genesById, ElementsAre(Key("G"), Key("H")));
+        const gtfGene &g = *genes.genesById.at("G"), &h = *genes.genesById.at("H");
+        EXPECT_EQ(std::tie(g.seqname, g.fwd, g.gene_name, g.gene_type),
+                  std::tuple("1", false, "a b", "coding"));
+        EXPECT_EQ(std::tie(h.seqname, h.fwd, h.gene_name, h.gene_type),
+                  std::tuple("2", true, "H", "lincRNA"));
+        EXPECT_EQ(describe(h), "gene 5-9");
 
-    const gtfTranscript& t = *genes.transcriptsById.at("T");
-    EXPECT_THAT(g.transcripts, ElementsAre(&t));
-    EXPECT_EQ(t.transcript_type, "kept");
-    ASSERT_THAT(describe_all(t.exons), ElementsAre("exon 100-200", "exon 100-200", "exon 500-800"));
-    EXPECT_LT((*t.exons.nth(0))->ordinal, (*t.exons.nth(1))->ordinal);
-    EXPECT_THAT(describe_all(t.utrs), ElementsAre("UTR 100-149", "UTR 150-198", "UTR 701-800"));
-    EXPECT_THAT(describe_all(t.start_codons), ElementsAre("start_codon 698-700"));
-    EXPECT_THAT(describe_all(t.stop_codons), ElementsAre("stop_codon 199-200"));
-    ASSERT_THAT(describe_all(t.cds), ElementsAre("CDS 500-700"));
-    EXPECT_EQ((*t.cds.begin())->frame, 2);
-    EXPECT_THAT(genes.maxLength, ElementsAre(801, 701, 301, 201, 100, 3, 2));
+        const gtfTranscript& t = *genes.transcriptsById.at("T");
+        EXPECT_THAT(g.transcripts, ElementsAre(&t));
+        EXPECT_EQ(t.transcript_type, "kept");
+        ASSERT_THAT(describe_all(t.exons),
+                    ElementsAre("exon 100-200", "exon 100-200", "exon 500-800"));
+        EXPECT_LT((*t.exons.nth(0))->ordinal, (*t.exons.nth(1))->ordinal);
+        EXPECT_THAT(describe_all(t.utrs), ElementsAre("UTR 100-149", "UTR 701-800"));
+        EXPECT_THAT(describe_all(t.start_codons), ElementsAre("start_codon 698-700"));
+        EXPECT_THAT(describe_all(t.stop_codons), ElementsAre("stop_codon 199-200"));
+        ASSERT_THAT(describe_all(t.cds), ElementsAre("CDS 500-700"));
+        EXPECT_EQ((*t.cds.begin())->frame, 2);
+        EXPECT_THAT(describe_all(genes.transcriptsById.at("U")->utrs),
+                    ElementsAre("UTR 5-6", "UTR 8-9"));
+        EXPECT_THAT(genes.maxLength, ElementsAre(801, 701, 301, 201, 100, 3, 2));
+    }
 }
 
 TEST_F(Gtf, WalksAndFindsElementsByPosition) {
