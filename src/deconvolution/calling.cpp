@@ -31,6 +31,7 @@ void DropletCall::add_singlet(const Guess& guess) {
     singlets_.offer(guess);
     total_ = logAdd(total_, guess.log_prior + guess.llk);
     singlet_total_ = logAdd(singlet_total_, guess.log_prior + guess.llk);
+    singlet_llk_total_ = logAdd(singlet_llk_total_, guess.llk);
 }
 
 void DropletCall::add_doublet(const Guess& guess) {

@@ -60,9 +60,10 @@ public:
     /// The probability that the droplet is a singlet.
     double singlet_posterior() const { return std::exp(singlet_total_ - total_); }
 
-    /// The probability of the best singlet if the droplet is one.
+    /// The probability of the best singlet if the droplet is one. The singlets share one prior,
+    /// which therefore drops out, also where it is 0.
     double singlet_only_posterior() const {
-        return std::exp(singlets_.best.log_prior + singlets_.best.llk - singlet_total_);
+        return std::exp(singlets_.best.llk - singlet_llk_total_);
     }
 
 private:
@@ -70,6 +71,7 @@ private:
     Ranking doublets_;
     double total_ = kImpossible;  // of prior x likelihood
     double singlet_total_ = kImpossible;
+    double singlet_llk_total_ = kImpossible;  // of the likelihoods alone
 };
 
 }  // namespace tessary

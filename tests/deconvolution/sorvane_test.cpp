@@ -51,8 +51,8 @@ TEST_F(Sorvane, ScoresASingletAsWorkedByHand) {
                                 "SNG.NEXT.LLK SNG.ONLY.POSTERIOR DBL.BEST.GUESS DBL.BEST.LLK "
                                 "DIFF.LLK.SNG.DBL\n")));
     EXPECT_THAT(best("--plp p --doublet-prior 0"), HasSubstr(" 2.07 0.89 1 A "));
-    EXPECT_THAT(best("--plp p --doublet-prior 1"),
-                AllOf(HasSubstr(" 2.07 0 0 A "), Not(HasSubstr("nan"))));
+    // Without singlets in the prior, the best singlet is still as likely among them as before.
+    EXPECT_THAT(best("--plp p --doublet-prior 1"), HasSubstr(" 2.07 0 0 A 0.00 C -2.07 0.88789 "));
 }
 
 TEST_F(Sorvane, TheSecondIndividualOfADoubletHasTheShareAlpha) {
