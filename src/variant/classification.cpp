@@ -1,4 +1,5 @@
 // Tells what kind of change each allele of a record is.
+
 #include <algorithm>
 #include <string_view>
 

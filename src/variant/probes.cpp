@@ -1,4 +1,5 @@
 // Probes: the alleles of a variant, each with enough of its surroundings to be recognised.
+
 #include <algorithm>
 #include <map>
 #include <set>

@@ -1,4 +1,5 @@
 // The reference check and normalisation.
+
 #include "variant/variant_manip.h"
 
 #include <algorithm>

@@ -12,7 +12,8 @@ void require(bool ok, const std::string& path) {
 }
 
 void convert_to_bcf(const std::string& source, const std::string& path) {
-    const HtsFile in(hts_open(source.c_str(), "r")), out(hts_open(path.c_str(), "wb"));
+    const HtsFile in(hts_open(source.c_str(), "r"));
+    HtsFile out(hts_open(path.c_str(), "wb"));
     require(in && out, path);
     const BcfHeader header(bcf_hdr_read(in.get()));
     require(header && bcf_hdr_write(out.get(), header.get()) == 0, path);
@@ -20,14 +21,14 @@ void convert_to_bcf(const std::string& source, const std::string& path) {
     int status = 0;
     while ((status = bcf_read(in.get(), header.get(), record.get())) == 0)
         require(bcf_write(out.get(), header.get(), record.get()) == 0, path);
-    require(status == -1, path);
+    require(status == -1 && hts_close(out.release()) == 0, path);
 }
 
 void convert_reads(const std::string& source, const std::string& path,
                    const std::string& reference) {
     const bool is_cram = path.ends_with(".cram");
     const HtsFile in(hts_open(source.c_str(), "r"));
-    const HtsFile out(hts_open(path.c_str(), is_cram ? "wc" : "wb"));
+    HtsFile out(hts_open(path.c_str(), is_cram ? "wc" : "wb"));
     require(in && out, path);
     if (is_cram && reference.empty())
         require(hts_set_opt(out.get(), CRAM_OPT_NO_REF, 1) == 0, path);
@@ -39,7 +40,7 @@ void convert_reads(const std::string& source, const std::string& path,
     int status = 0;
     while ((status = sam_read1(in.get(), header.get(), record.get())) >= 0)
         require(sam_write1(out.get(), header.get(), record.get()) >= 0, path);
-    require(status == -1, path);
+    require(status == -1 && hts_close(out.release()) == 0, path);
 }
 
 }  // namespace

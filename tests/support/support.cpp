@@ -48,14 +48,16 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 }
 
 std::string TempDir::write_gzip(const std::string& name, const std::string& text) const {
-    const GzipFile file(gzopen(path(name).c_str(), "w"));
+    GzipFile file(gzopen(path(name).c_str(), "w"));
     require(file && gzfwrite(text.data(), 1, text.size(), file.get()) == text.size(), name);
+    require(gzclose(file.release()) == Z_OK, name);
     return path(name);
 }
 
 std::string TempDir::write_bgzf(const std::string& name, const std::string& text) const {
-    const BgzfFile file(bgzf_open(path(name).c_str(), "w"));
+    BgzfFile file(bgzf_open(path(name).c_str(), "w"));
     require(file && bgzf_write(file.get(), text.data(), text.size()) >= 0, name);
+    require(bgzf_close(file.release()) == 0, name);
     return path(name);
 }
 
