@@ -42,7 +42,7 @@ TEST(GtfAttributes, GivesTheValueOfAKey) {
     for (const auto& [text, value] : cases) EXPECT_EQ(gtfEntryParser(text).get("k"), value) << text;
 }
 
-TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
+TEST_F(Gtf, LoadsBothDialects) {
     const gtf genes(file(R"(#!comment
 1 gene 100 900 - .|gene_id 'G'; gene_type 'coding'; gene_name 'a b';
 1 transcript 100 800 - .|gene_id 'G'; transcript_id 'T'; transcript_type 'kept';
@@ -58,7 +58,7 @@ TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
 1 Selenocysteine 600 602 . .|transcript_id 'unknown';
 2 gene +5 9.0 + .|gene_id 'H'; gene_biotype 'lincRNA';
 
-3 gene 5 9 + .|gene_id 'unread';)"));
+)"));
     ASSERT_THAT(genes.genesById, ElementsAre(Key("G"), Key("H")));
     const gtfGene &g = *genes.genesById.at("G"), &h = *genes.genesById.at("H");
     EXPECT_EQ(std::tie(g.seqname, g.fwd, g.gene_name, g.gene_type),
@@ -155,7 +155,8 @@ TEST_F(Gtf, RefusesAFaultyLine) {
         {"1 exon 1 9 + .|transcript_id 'U';", "Missing transcript ID U when inserting a new exon"},
         {"1 exon 1 9 - .|transcript_id 'T';", "strand mismatches between gid G (1) and tid T (0)"},
         {"1 CDS 1 9 ? 0|transcript_id 'T';", "Unknown strand info ?"},
-        {"1 CDS 1 9 + .|transcript_id 'T';", "Unrecognized frame string ."}};
+        {"1 CDS 1 9 + .|transcript_id 'T';", "Unrecognized frame string ."},
+        {"\n1 gene 1 9 + .|gene_id 'H';", "Line 3 of " + dir.path("genes.gtf") + " is empty"}};
     for (const auto& c : cases)
         EXPECT_THAT(fatal_message([&] { gtf{file(sound + c.first)}; }), HasSubstr(c.second));
 }
