@@ -37,6 +37,12 @@ void ReadTags::take(const bam1_t* read) {
     if (!find_text_tags(read, {group_tag_.name, umi_tag_.name}, texts_))
         error("The tags of read %s in %s are damaged", bam_get_qname(read),
               reads_.sam_file_name.c_str());
+    // The pileup's files split their rows at white space, which would shift the later columns.
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (texts_[i] && texts_[i]->find(' ') != std::string_view::npos)
+            error("The %s tag of read %s in %s holds a space, which a pileup cannot hold",
+                  (i == 0 ? group_tag_ : umi_tag_).name.c_str(), bam_get_qname(read),
+                  reads_.sam_file_name.c_str());
 }
 
 std::optional<std::string_view> ReadTags::barcode() {

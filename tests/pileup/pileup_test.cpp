@@ -130,6 +130,21 @@ TEST(Pileup, DamagedTagsAreNotTakenForMissingOnes) {
     }
 }
 
+TEST(Pileup, ATagWithASpaceIsFatal) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    const std::pair<const char*, std::string> cases[] = {{"CB:Z:A B\tUB:Z:U", "The CB tag"},
+                                                         {"CB:Z:A\tUB:Z:U V", "The UB tag"}};
+    for (const auto& [tags, message] : cases) {
+        std::string read = read_line(0, "1", 12, "1M", "A", "");
+        e.write_reads({"1"}, read.insert(read.size() - 1, std::string("\t") + tags));
+        for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"})
+            EXPECT_THAT(e.produce(command),
+                        FailsWith(message + " of read r in in.sam holds a space"))
+                << command;
+    }
+}
+
 TEST(Pileup, AnUnmappedReadCountsButCoversNothing) {
     const Experiment e;
     e.write_sites({"1"}, site_line("1", 12));
