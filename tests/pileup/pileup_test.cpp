@@ -145,6 +145,21 @@ TEST(Pileup, ATagWithASpaceIsFatal) {
     }
 }
 
+TEST(Pileup, AnEmptyTagCountsAsNone) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    std::string read = read_line(0, "1", 12, "1M", "A", "");
+    e.write_reads({"1"}, read.insert(read.size() - 1, "\tCB:Z:\tUB:Z:"));
+    const RunResult run = e.produce("dsc-pileup");
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_EQ(e.body("out.cel.gz"), tabs("0 . 1 1 1 1\n"));
+    EXPECT_THAT(run.err, AllOf(HasSubstr("Cannot find Droplet/Cell tag CB from 1-th read r"),
+                               HasSubstr("Cannot find UMI tag UB from 1-th read r")));
+    ASSERT_THAT(e.produce("dsc-dump", {"--chunks", "1"}), Succeeds());
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "again"}), Succeeds());
+    EXPECT_EQ(e.body("again.cel.gz"), tabs("0 . 1 1 1 1\n"));
+}
+
 TEST(Pileup, AnUnmappedReadCountsButCoversNothing) {
     const Experiment e;
     e.write_sites({"1"}, site_line("1", 12));
