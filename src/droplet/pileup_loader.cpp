@@ -77,7 +77,10 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     notice("Reading barcode information from %s..", kDropletTable.path(prefix).c_str());
     std::vector<ListedCounts> listed;
     int32_t skipped = 0;
+    bool any_in_list = false;
     for (TableReader row(kDropletTable, prefix, "The"); row.next_row();) {
+        any_in_list =
+            any_in_list || library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode));
         const auto row_number = std::ssize(library.plp_cell_ids);
         const int32_t listed_id = row.count_field_at(DropletTable::kId);
         const std::optional<ListedCounts> counts = admit_droplet(library, row);
@@ -97,6 +100,9 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
         listed.resize(library.nbcs());
         listed[id] = *counts;
     }
+    // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
+    if (!library.valid_barcodes.empty() && skipped > 0 && !any_in_list)
+        warning("No droplet of %s has a barcode of the list", kDropletTable.path(prefix).c_str());
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
 }

@@ -50,6 +50,20 @@ TEST(Loader, FiltersDropletsAndBases) {
               std::tuple(0, 7, 'A', 'C', 0.25, nullptr));
 }
 
+TEST(Loader, WarnsWhenNoDropletHasABarcodeOfTheList) {
+    const TempDir dir;
+    const std::string prefix = write_pileup(dir, "0 A-1 1 1 1 1\n", "0 1 5 A C 0.5\n", "0 0 0 I\n");
+    for (const auto& [barcode, warns] : {std::pair("A", true), std::pair("A-1", false)}) {
+        sc_dropseq_lib_t library;
+        library.valid_barcodes.add(barcode);
+        const std::string messages = stderr_of([&] { library.load_from_plp(prefix); });
+        EXPECT_EQ(messages.find("No droplet of " + prefix + ".cel.gz has a barcode of the list") !=
+                      std::string::npos,
+                  warns)
+            << barcode;
+    }
+}
+
 TEST(Loader, OrdersBasesByTheHexadecimalTextOfTheirNumber) {
     const TempDir dir;
     const std::string prefix =

@@ -100,6 +100,22 @@ TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
     }
 }
 
+TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
+    const Experiment e;
+    write_example(e);
+    for (const auto& [list, warns] : {std::pair("x-1\n", true), std::pair("x\n", false)}) {
+        e.write("list", list);
+        for (const char* command : {"dsc-pileup", "dsc-dump"}) {
+            const RunResult run = e.produce(command, {"--group-list", "list"});
+            ASSERT_THAT(run, Succeeds());
+            EXPECT_EQ(run.err.find("No read of in.sam has a barcode of list. Check that the list "
+                                   "writes them as the CB tags do") != std::string::npos,
+                      warns)
+                << command << " " << list;
+        }
+    }
+}
+
 TEST(Pileup, WarnsTenTimesAboutMissingTags) {
     const Experiment e;
     e.write_sites({"1"}, site_line("1", 12));
