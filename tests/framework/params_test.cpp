@@ -107,7 +107,6 @@ TEST(Options, ProblemsEndInOneFatalError) {
         EXPECT_THAT(fatal_message([&] { Parser(c.command_line).read().list.Status(); }),
                     HasSubstr(c.message));
     EXPECT_EQ(Parser("--count 5 --count 6").read().count, 5);
-    EXPECT_EQ(Parser("--count -2147483648").read().count, INT32_MIN);
 }
 
 TEST(Options, AFlagThatIsAlreadyOnIsOnlyANote) {
@@ -126,6 +125,7 @@ TEST(Options, RecogniseNumbers) {
         EXPECT_TRUE(param::CheckDouble(text)) << text;
     for (const char* text : {"", "1e", "1.2.3", "1e5.0", "e5", "nan"})
         EXPECT_FALSE(param::CheckDouble(text)) << text;
+    EXPECT_EQ(Parser("--count -2147483648").read().count, INT32_MIN);
 }
 
 TEST(Options, LeaveTrailingOperandsToTheCaller) {
