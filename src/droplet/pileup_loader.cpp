@@ -8,7 +8,6 @@
 #include "droplet/genotype_matcher.h"
 #include "droplet/sc_drop_seq.h"
 #include "framework/Error.h"
-#include "framework/utils.h"
 #include "hts/bcf_filtered_reader.h"
 #include "hts/pileup_format.h"
 
@@ -34,7 +33,7 @@ public:
     }
 
     bool next_row() {
-        if (read_line() > n_columns_)
+        if (read_row() > n_columns_)
             fail("The row has %d columns, but the header has %d", nfields, n_columns_);
         return nfields > 0;
     }
@@ -78,7 +77,11 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     notice("Reading barcode information from %s..", kDropletTable.path(prefix).c_str());
     std::vector<ListedCounts> listed;
     int32_t skipped = 0;
+    bool any_in_list = false;
     for (TableReader row(kDropletTable, prefix, "The"); row.next_row();) {
+        any_in_list =
+            any_in_list || library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode));
+        const auto row_number = std::ssize(library.plp_cell_ids);
         const int32_t listed_id = row.count_field_at(DropletTable::kId);
         const std::optional<ListedCounts> counts = admit_droplet(library, row);
         if (!counts) {
@@ -87,7 +90,8 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
             continue;
         }
         const int32_t id = library.add_cell(row.field_at(DropletTable::kBarcode));
-        if (skipped + id != listed_id)
+        // A barcode listed twice would also pass the first test, but shift the droplets after it.
+        if (skipped + id != listed_id || listed_id != row_number)
             error(
                 "[E:%s] Observed DROPLET_ID %d is different from expected DROPLET_ID. Did you "
                 "modify the digital pileup files by yourself?",
@@ -96,22 +100,22 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
         listed.resize(library.nbcs());
         listed[id] = *counts;
     }
+    // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
+    if (!library.valid_barcodes.empty() && skipped > 0 && !any_in_list)
+        warning("No droplet of %s has a barcode of the list", kDropletTable.path(prefix).c_str());
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
-}
-
-double frequency_in(const TableReader& row) {
-    const std::string_view text = row.field_at(SnpTable::kAf);
-    const std::optional<double> af = parse_number<double>(text);
-    if (!(af && *af >= 0 && *af <= 1)) row.fail("AF %s is not a number from 0 to 1", text.data());
-    return *af;
 }
 
 void load_snps(sc_dropseq_lib_t& library, const std::string& prefix) {
     notice("Reading variant information from %s..", kSnpTable.path(prefix).c_str());
     for (TableReader row(kSnpTable, prefix, "THe"); row.next_row();) {
-        const double af = frequency_in(row);
-        row.count_field_at(SnpTable::kId);  // only checked: the order of the rows gives the ids
+        const double af = frequency_at(row);
+        // The order of the rows gives the ids; a row lost or repeated would shift the SNPs after
+        // it.
+        const int32_t listed_id = row.count_field_at(SnpTable::kId);
+        if (listed_id != library.nsnps())
+            row.fail("SNP_ID %d is not the number of its row, %d", listed_id, library.nsnps());
         const int32_t id = library.add_snp(
             library.chroms.add(row.field_at(SnpTable::kChrom)), row.count_field_at(SnpTable::kPos),
             row.field_at(SnpTable::kRef)[0], row.field_at(SnpTable::kAlt)[0], af);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -118,7 +119,14 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
 
     UmiCounter counter(annotation, options.uniq_bin);
     read_umis(options.plp, droplets, counter);
-    write_matrices(options.out, std::move(counter).finish(), droplets.barcodes);
+    const std::vector<CountMatrix> matrices = std::move(counter).finish();
+    // Then no matrix is written at all, which usually means that the contigs go by other names.
+    if (!droplets.barcodes.empty() && std::ranges::all_of(matrices, [](const CountMatrix& matrix) {
+            return matrix.rows.empty();
+        }))
+        warning("No UMI reaches an exon of %s. Check that its contig names are those of the pileup",
+                options.gtf.c_str());
+    write_matrices(options.out, matrices, droplets.barcodes);
     notice("Analysis Finished");
     return 0;
 }

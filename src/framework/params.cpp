@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +32,13 @@ struct ValueKind;
 template <>
 struct ValueKind<int32_t> {
     static constexpr const char *kName = "Integer", *kTag = "INT";
-    static bool accepts(const char* text) { return param::CheckInteger(text); }
+    // A number beyond 32 bits would wrap around to another one, perhaps of the other sign.
+    static bool accepts(const char* text) {
+        if (!param::CheckInteger(text)) return false;
+        errno = 0;
+        const long long value = std::strtoll(text, nullptr, 10);
+        return errno != ERANGE && value >= INT32_MIN && value <= INT32_MAX;
+    }
     static int32_t convert(const char* text) {
         return static_cast<int32_t>(std::strtol(text, nullptr, 10));
     }
@@ -39,7 +48,9 @@ struct ValueKind<int32_t> {
 template <>
 struct ValueKind<double> {
     static constexpr const char *kName = "Double", *kTag = "FLT";
-    static bool accepts(const char* text) { return param::CheckDouble(text); }
+    static bool accepts(const char* text) {
+        return param::CheckDouble(text) && std::isfinite(std::strtod(text, nullptr));
+    }
     static double convert(const char* text) { return std::strtod(text, nullptr); }
     static std::string show(double value, int precision) {
         return value == 0 || value >= 0.01 ? strprintf("%.*f", precision, value)

@@ -217,8 +217,14 @@ bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const cha
 double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* rec) {
     default_to_newest(hdr, rec);
     const bool has_alt = rec->n_allele > 1;
-    if (use_info && bcf_hdr_nsamples(hdr) == std::ssize(sample_indices))
-        return has_alt ? af_from_info(hdr, rec) : 0;
+    if (use_info && bcf_hdr_nsamples(hdr) == std::ssize(sample_indices)) {
+        const double af = has_alt ? af_from_info(hdr, rec) : 0;
+        // The pileup would carry it on, and every later command refuse it.
+        if (!(af >= 0 && af <= 1))
+            error("The allele frequency at %s is %g, not a number from 0 to 1",
+                  position_label(hdr, rec).c_str(), af);
+        return af;
+    }
 
     if (!parse_genotypes(hdr, rec))
         error("[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s",

@@ -20,6 +20,13 @@ std::optional<int32_t> take_last_number(std::string_view& text, char separator) 
 
 }  // namespace
 
+double frequency_at(const tsv_reader& row) {
+    const std::string_view text = row.field_at(SnpTable::kAf);
+    const std::optional<double> af = parse_number<double>(text);
+    if (!(af && *af >= 0 && *af <= 1)) row.fail("AF %s is not a number from 0 to 1", text.data());
+    return *af;
+}
+
 bool PileupTable::is_header(const tsv_reader& reader) const {
     std::string line;
     for (int32_t i = 0; i < reader.nfields; ++i)

@@ -42,6 +42,9 @@ struct SnpTable : PileupTable {
 };
 constexpr SnpTable kSnpTable{{".var.gz", "#SNP_ID\tCHROM\tPOS\tREF\tALT\tAF\n"}};
 
+/// The AF of the current row of a SNP table: a number from 0 to 1, or fatal.
+double frequency_at(const tsv_reader& row);
+
 /// One row per SNP and droplet that covers it, with one allele and one quality character per UMI.
 struct BaseTable : PileupTable {
     enum Column { kDroplet, kSnp, kAlleles, kQualities };

@@ -37,15 +37,23 @@ void ReadTags::take(const bam1_t* read) {
     if (!find_text_tags(read, {group_tag_.name, umi_tag_.name}, texts_))
         error("The tags of read %s in %s are damaged", bam_get_qname(read),
               reads_.sam_file_name.c_str());
+    // The pileup's files split their rows at white space, which would shift the later columns.
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (texts_[i] && texts_[i]->find(' ') != std::string_view::npos)
+            error("The %s tag of read %s in %s holds a space, which a pileup cannot hold",
+                  (i == 0 ? group_tag_ : umi_tag_).name.c_str(), bam_get_qname(read),
+                  reads_.sam_file_name.c_str());
 }
 
+// An empty text counts as none: the pileup's files, split at white space, would lose its column.
 std::optional<std::string_view> ReadTags::barcode() {
     if (!has_barcodes()) return kMissing;
-    return texts_[0] ? texts_[0] : stand_in_for(group_tag_);
+    return texts_[0] && !texts_[0]->empty() ? texts_[0] : stand_in_for(group_tag_);
 }
 
 std::optional<std::string_view> ReadTags::umi() {
-    if (!umi_tag_.name.empty()) return texts_[1] ? texts_[1] : stand_in_for(umi_tag_);
+    if (!umi_tag_.name.empty())
+        return texts_[1] && !texts_[1]->empty() ? texts_[1] : stand_in_for(umi_tag_);
     char digits[2 * sizeof(int)];
     char* const end = std::to_chars(digits, digits + sizeof digits, std::rand(), 16).ptr;
     return random_umi_.assign(rules_.random_umi_prefix).append(digits, end - digits);

@@ -32,6 +32,11 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
         window_.emplace(inputs_.variants, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
     inputs_.variants.cdr.stop_reading();
+    // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
+    if (counts_.considered_barcode == 0 && counts_.ignored_barcode > 0)
+        warning(
+            "No read of %s has a barcode of %s. Check that the list writes them as the %s tags do",
+            options_.sam.c_str(), options_.group_list.c_str(), options_.tag_group.c_str());
     return counts_;
 }
 

@@ -50,6 +50,20 @@ TEST(Loader, FiltersDropletsAndBases) {
               std::tuple(0, 7, 'A', 'C', 0.25, nullptr));
 }
 
+TEST(Loader, WarnsWhenNoDropletHasABarcodeOfTheList) {
+    const TempDir dir;
+    const std::string prefix = write_pileup(dir, "0 A-1 1 1 1 1\n", "0 1 5 A C 0.5\n", "0 0 0 I\n");
+    for (const auto& [barcode, warns] : {std::pair("A", true), std::pair("A-1", false)}) {
+        sc_dropseq_lib_t library;
+        library.valid_barcodes.add(barcode);
+        const std::string messages = stderr_of([&] { library.load_from_plp(prefix); });
+        EXPECT_EQ(messages.find("No droplet of " + prefix + ".cel.gz has a barcode of the list") !=
+                      std::string::npos,
+                  warns)
+            << barcode;
+    }
+}
+
 TEST(Loader, OrdersBasesByTheHexadecimalTextOfTheirNumber) {
     const TempDir dir;
     const std::string prefix =
@@ -67,11 +81,14 @@ TEST(Loader, RejectsMalformedFiles) {
         const char *problem, *place;
     } cases[] = {
         {cel + "1 A 1 1 1 1\n", var, plp, "Observed DROPLET_ID 1 is different", ""},
+        {cel + cel + "1 B 1 1 1 1\n", var, plp, "Observed DROPLET_ID 0 is different", ""},
         {"0 A B 1 1 1 1\n", var, plp, "has 7 columns", "p.cel.gz, line 2"},
         {"x A 1 1 1 1\n", var, plp, "holds x", "p.cel.gz, line 2"},
         {cel, "0 5 A C 0.5\n", plp, "Cannot access field at 5 >= 5", "p.var.gz, line 2"},
         {cel, "x 1 5 A C 0.5\n", plp, "holds x", "p.var.gz, line 2"},
         {cel, var + "1 1 6 A C nan\n", plp, "AF nan is not", "p.var.gz, line 3"},
+        {cel, var + var, plp, "SNP_ID 0 is not the number of its row, 1", "p.var.gz, line 3"},
+        {cel, "1 1 5 A C 0.5\n", plp, "SNP_ID 1 is not the number of its row, 0", "line 2"},
         {cel, "0 1 5 A C 1.01\n", plp, "AF 1.01 is not", "p.var.gz, line 2"},
         {cel, "0 1 5 A C .\n", plp, "AF . is not", "p.var.gz, line 2"},
         {cel, var, plp + "1 0 0 I\n", "DROPLET_ID 1 has no row", "p.plp.gz, line 3"},
@@ -79,6 +96,7 @@ TEST(Loader, RejectsMalformedFiles) {
         {cel, var, "-1 0 0 I\n", "holds -1", "p.plp.gz, line 2"},
         {cel, var, "0 0 01 I\n", "differ in length", "p.plp.gz, line 2"},
         {cel, var, "0 0 A I\n", "not a digit", "p.plp.gz, line 2"},
+        {cel, var, plp + "\n" + plp, "Line 3 of", "p.plp.gz is empty, but more lines follow"},
     };
     const TempDir dir;
     const auto failure = [&] {

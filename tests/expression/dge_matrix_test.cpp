@@ -158,8 +158,12 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
                   "A TT 1; H TT 1"},
                  {"chrc:100:9:+", {"--gtf-add-chr"}, "B TT 1"}};
     for (const auto& c : cases) {
-        ASSERT_THAT(run("0 u 9 9 " + c.blocks + "\n", c.options), Succeeds());
+        const RunResult result = run("0 u 9 9 " + c.blocks + "\n", c.options);
+        ASSERT_THAT(result, Succeeds());
         EXPECT_EQ(gene_counts(), c.counts) << c.blocks;
+        EXPECT_EQ(result.err.find("No UMI reaches an exon of genes.gtf.gz") != std::string::npos,
+                  c.counts == "none")
+            << c.blocks;
     }
 
     ASSERT_THAT(run("0  9 0 c:100:9:+\n"), Succeeds()) << "a UMI whose text is empty";

@@ -90,6 +90,9 @@ TEST(Options, ProblemsEndInOneFatalError) {
         {"--flag --flag", "Redundant use of option --flag or its exclusive neighbor is not"},
         {"--left --right", "Redundant use of option --right or its exclusive neighbor is not"},
         {"--count 2.5", "Invalid argument --count 2.5. Integer was expected"},
+        {"--count 2147483648", "Invalid argument --count 2147483648. Integer was expected"},
+        {"--ints -99999999999", "Invalid argument --ints -99999999999. Integer was expected"},
+        {"--reals 1e999", "Invalid argument --reals 1e999. Double was expected"},
         {"--reals 1e", "Invalid argument --reals 1e. Double was expected"},
         {"--name", "Invalid argument --name (null). String was expected"},
         {"--ints", "Invalid argument --ints (null). Integer was expected"},
@@ -123,6 +126,7 @@ TEST(Options, RecogniseNumbers) {
         EXPECT_TRUE(param::CheckDouble(text)) << text;
     for (const char* text : {"", "1e", "1.2.3", "1e5.0", "e5", "nan"})
         EXPECT_FALSE(param::CheckDouble(text)) << text;
+    EXPECT_EQ(Parser("--count -2147483648").read().count, INT32_MIN);
 }
 
 TEST(Options, LeaveTrailingOperandsToTheCaller) {

@@ -165,6 +165,10 @@ TEST_F(Genotypes, AlleleFrequency) {
                       HasSubstr("Cannot find AN field from INFO field at 1:101")));
     EXPECT_THAT(failure("G . . AC=.;AN=4 DP 1 1 1", true), HasSubstr("Cannot find AC field"));
     EXPECT_THAT(failure("G . . AF=0.5 DP 1 1 1", false), HasSubstr("Cannot find the field GT"));
+    for (const char* info : {"AF=1.5", "AF=-0.1", "AC=5;AN=4"})
+        EXPECT_THAT(failure((std::string("G . . ") + info + " DP 1 1 1").c_str(), true),
+                    HasSubstr("The allele frequency at 1:100 is"))
+            << info;
 }
 
 TEST_F(Genotypes, SumsTheDosagesOfTheSelectedSamples) {

@@ -100,6 +100,22 @@ TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
     }
 }
 
+TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
+    const Experiment e;
+    write_example(e);
+    for (const auto& [list, warns] : {std::pair("x-1\n", true), std::pair("x\n", false)}) {
+        e.write("list", list);
+        for (const char* command : {"dsc-pileup", "dsc-dump"}) {
+            const RunResult run = e.produce(command, {"--group-list", "list"});
+            ASSERT_THAT(run, Succeeds());
+            EXPECT_EQ(run.err.find("No read of in.sam has a barcode of list. Check that the list "
+                                   "writes them as the CB tags do") != std::string::npos,
+                      warns)
+                << command << " " << list;
+        }
+    }
+}
+
 TEST(Pileup, WarnsTenTimesAboutMissingTags) {
     const Experiment e;
     e.write_sites({"1"}, site_line("1", 12));
@@ -128,6 +144,36 @@ TEST(Pileup, DamagedTagsAreNotTakenForMissingOnes) {
         EXPECT_THAT(e.run({"dsc-pileup", "--sam", "bad.bam", "--vcf", "in.vcf", "--out", "out"}),
                     FailsWith("The tags of read r in bad.bam are damaged"));
     }
+}
+
+TEST(Pileup, ATagWithASpaceIsFatal) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    const std::pair<const char*, std::string> cases[] = {{"CB:Z:A B\tUB:Z:U", "The CB tag"},
+                                                         {"CB:Z:A\tUB:Z:U V", "The UB tag"}};
+    for (const auto& [tags, message] : cases) {
+        std::string read = read_line(0, "1", 12, "1M", "A", "");
+        e.write_reads({"1"}, read.insert(read.size() - 1, std::string("\t") + tags));
+        for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"})
+            EXPECT_THAT(e.produce(command),
+                        FailsWith(message + " of read r in in.sam holds a space"))
+                << command;
+    }
+}
+
+TEST(Pileup, AnEmptyTagCountsAsNone) {
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 12));
+    std::string read = read_line(0, "1", 12, "1M", "A", "");
+    e.write_reads({"1"}, read.insert(read.size() - 1, "\tCB:Z:\tUB:Z:"));
+    const RunResult run = e.produce("dsc-pileup");
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_EQ(e.body("out.cel.gz"), tabs("0 . 1 1 1 1\n"));
+    EXPECT_THAT(run.err, AllOf(HasSubstr("Cannot find Droplet/Cell tag CB from 1-th read r"),
+                               HasSubstr("Cannot find UMI tag UB from 1-th read r")));
+    ASSERT_THAT(e.produce("dsc-dump", {"--chunks", "1"}), Succeeds());
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "again"}), Succeeds());
+    EXPECT_EQ(e.body("again.cel.gz"), tabs("0 . 1 1 1 1\n"));
 }
 
 TEST(Pileup, AnUnmappedReadCountsButCoversNothing) {
