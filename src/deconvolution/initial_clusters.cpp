@@ -38,7 +38,7 @@ std::optional<Assignment> read_given_clusters(const sc_dropseq_lib_t& library,
     if (options.init_cluster.empty()) return std::nullopt;
     const int32_t n_clusters = options.model.n_clusters;
     Assignment given(library.nbcs(), kUnassigned);
-    for (tsv_reader file(options.init_cluster); file.read_row() > 0;) {
+    for (tsv_reader file(options.init_cluster); file.read_line() > 0;) {
         if (file.nfields != 2)
             error("ERROR: Initial clustering file %s has to have 2 columnes",
                   file.filename.c_str());

@@ -33,7 +33,7 @@ public:
     }
 
     bool next_row() {
-        if (read_row() > n_columns_)
+        if (read_line() > n_columns_)
             fail("The row has %d columns, but the header has %d", nfields, n_columns_);
         return nfields > 0;
     }

@@ -29,7 +29,7 @@ int32_t TextTable::add(std::string_view text) {
 
 void TextTable::add_first_column(const std::string& filename) {
     tsv_reader reader(filename);
-    while (reader.read_row() > 0) add(reader.field_at(0));
+    while (reader.read_line() > 0) add(reader.field_at(0));
 }
 
 int32_t TextTable::find(std::string_view text) const {

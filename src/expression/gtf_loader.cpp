@@ -150,7 +150,7 @@ void load_gtf(const char* path, const GtfSettings& settings, gtf& annotation) {
     notice("Started reading GTF file %s...", path);
 
     int64_t entries = 0, kept = 0;
-    for (int64_t lines = 0; reader.read_row() > 0; ++lines) {
+    for (int64_t lines = 0; reader.read_line() > 0; ++lines) {
         if (lines % kLinesPerNotice == 0)
             notice("Reading line %" PRId64 " from %s...", lines, path);
         if (reader.field_at(kSeqname).starts_with('#')) continue;

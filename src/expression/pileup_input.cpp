@@ -71,7 +71,7 @@ DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& mi
     const int32_t snps_column = read_droplet_header(reader);
 
     DropletColumns droplets;
-    while (reader.read_row() > 0) {
+    while (reader.read_line() > 0) {
         const int64_t id = reader.int_field_at(DropletTable::kId);
         if (id != std::ssize(droplets.column_by_id))
             error("[E:%s] Observed DROPLET_ID %" PRId64
@@ -101,7 +101,7 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
     tsv_reader reader(path);
     if (!droplets.barcodes.empty()) require_written(path);
     std::vector<StrandedBlockText> blocks;
-    while (reader.read_row() > 0) {
+    while (reader.read_line() > 0) {
         const std::optional<int32_t> column = column_of_umi(reader, droplets);
         if (!column) continue;
         if (reader.nlines % kUmisPerNotice == 0)

@@ -85,16 +85,6 @@ int32_t tsv_reader::read_line() {
     return nfields;
 }
 
-int32_t tsv_reader::read_row() {
-    if (read_line() > 0 || last_read == kEndOfInput) return nfields;
-    // `nlines` counts a line of white space, but not a line without any character.
-    const int64_t empty_line = last_read == 0 ? nlines + 1 : nlines;
-    while (read_line() == 0)
-        if (last_read == kEndOfInput) return 0;
-    error("Line %" PRId64 " of %s is empty, but more lines follow it: a table holds no empty line",
-          empty_line, filename.c_str());
-}
-
 /// Most callers stop at a line without fields, which may itself come of damage.
 void tsv_reader::check_whole_file() {
     if (lacks_end_marker(hp.get())) fail_reading();

@@ -28,10 +28,6 @@ public:
     /// empty line, where callers stop alike. A damaged or truncated file is fatal.
     int32_t read_line();
 
-    /// The same for a table, which an empty line cannot end early: 0 only when no line with
-    /// fields follows, and an empty line with more after it is fatal.
-    int32_t read_row();
-
     /// Field `i` of the current line; an index without a field is fatal. The conversions are those
     /// of `strtol` and `strtod`: what follows the number is ignored, and no number gives 0.
     const char* str_field_at(int32_t i) const { return field_at(i).data(); }

@@ -53,7 +53,7 @@ void BCFFilteredReader::open_input() {
 void BCFFilteredReader::select_samples() {
     if (!sample_list_file_name.empty()) {
         tsv_reader list(sample_list_file_name);
-        while (list.read_row() > 0) sample_id_set.emplace(list.field_at(0));
+        while (list.read_line() > 0) sample_id_set.emplace(list.field_at(0));
         notice("Finished loading %zu IDs from %s", sample_id_set.size(),
                sample_list_file_name.c_str());
     }

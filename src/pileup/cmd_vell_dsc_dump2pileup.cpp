@@ -58,7 +58,7 @@ DumpBarcodes read_barcodes(const std::string& prefix) {
     skip_header(reader);
 
     DumpBarcodes barcodes;
-    for (int32_t id = 0; reader.read_row() > 0; ++id) {
+    for (int32_t id = 0; reader.read_line() > 0; ++id) {
         if (reader.nfields != Table::kColumns)
             reader.fail("Cannot parse the line %s because it does not have 3 tokens as expected",
                         reader.line.s);
@@ -89,7 +89,7 @@ bool copy_variants(const Dump2PileupOptions& options, sc_dropseq_lib_t& library)
     tsv_reader reader(path);
     OutputFile file = create_table(kSnpTable, options.out);
     skip_header(reader);
-    for (int32_t id = 0; reader.read_row() > 0; ++id) {
+    for (int32_t id = 0; reader.read_line() > 0; ++id) {
         if (reader.int_field_at(SnpTable::kId) != id)
             reader.fail("Cannot parse the line because expected ID is %d but observed is %d", id,
                         static_cast<int32_t>(reader.int_field_at(SnpTable::kId)));
@@ -120,7 +120,7 @@ public:
     void load(const std::string& path) {
         tsv_reader reader(path);
         if (library_.nbcs() > 0) require_written(path);
-        for (ChunkRow row; reader.read_row() > 0;) {
+        for (ChunkRow row; reader.read_line() > 0;) {
             row.parse(reader, library_.nsnps());
             if (row.barcode_id >= std::ssize(barcodes_.by_id) ||
                 barcodes_.by_id[row.barcode_id].chunk != number_)

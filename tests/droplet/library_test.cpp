@@ -50,10 +50,8 @@ TEST(Library, NumbersDropletsByFirstAppearance) {
     EXPECT_THAT(library.bcs.ids_in_text_order(), ElementsAre(1, 2, 0));
 
     const TempDir dir;
-    EXPECT_EQ(library.load_valid_barcodes(dir.write("one", "A x\nB\nA\n\n")), 2);
+    EXPECT_EQ(library.load_valid_barcodes(dir.write("one", "A x\nB\nA\n\nunread\n")), 2);
     EXPECT_EQ(library.load_valid_barcodes(dir.write("two", "B\nC\n")), 3);
-    EXPECT_THAT(fatal_message([&] { library.load_valid_barcodes(dir.write("gap", "D\n\nE\n")); }),
-                HasSubstr("Line 2 of " + dir.path("gap") + " is empty"));
 }
 
 TEST(Library, RepeatsAndQualitiesStayInTheirBits) {

@@ -96,7 +96,6 @@ TEST(Loader, RejectsMalformedFiles) {
         {cel, var, "-1 0 0 I\n", "holds -1", "p.plp.gz, line 2"},
         {cel, var, "0 0 01 I\n", "differ in length", "p.plp.gz, line 2"},
         {cel, var, "0 0 A I\n", "not a digit", "p.plp.gz, line 2"},
-        {cel, var, plp + "\n" + plp, "Line 3 of", "p.plp.gz is empty, but more lines follow"},
     };
     const TempDir dir;
     const auto failure = [&] {

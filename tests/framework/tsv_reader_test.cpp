@@ -37,22 +37,6 @@ TEST(TextReader, SplitsPlainAndCompressedFilesUpToAnEmptyLine) {
     EXPECT_EQ(read_rows(dir.write("unended", "x y")), (Rows{{"x", "y"}}));
 }
 
-TEST(TextReader, ATableEndsOnlyWhereNoMoreFieldsFollow) {
-    const TempDir dir;
-    const auto table = [](const std::string& path) {
-        tsv_reader reader(path);
-        Rows rows;
-        while (reader.read_row() > 0) reader.store_to_vector(rows.emplace_back());
-        return rows;
-    };
-    EXPECT_EQ(table(dir.write("x", "a\nb\n\n \t\n\n")), (Rows{{"a"}, {"b"}}));
-    EXPECT_EQ(table(dir.write_gzip("x.gz", "a b\n")), (Rows{{"a", "b"}}));
-    for (const char* text : {"a\n\nb\n", "a\n \n\nb\n"})
-        EXPECT_THAT(fatal_message([&] { table(dir.write("x", text)); }),
-                    HasSubstr("Line 2 of " + dir.path("x") + " is empty, but more lines follow"))
-            << text;
-}
-
 TEST(TextReader, ReadsTextThatLooksLikeAnotherFormat) {
     const TempDir dir;
     for (const char* line : {"1 2 3 4 5 6\n", "a 2 3 4 5\n", "a 2 3 4 5 6\n", "a 2 3\n", ">a\n",

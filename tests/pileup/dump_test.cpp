@@ -145,7 +145,6 @@ TEST(Dump, ADamagedDumpIsFatal) {
         {barcodes, "h\n0 A 0\n1 B 1\n", "Cannot open file d.tmp/chunk.00001.tsv.gz"},
         {variants, "h\n3 1 5 A C 0.5\n", "the line because expected ID is 0 but observed is 3"},
         {variants, "h\n0 1 5 A C 0r5\n", "AF 0r5 is not a number from 0 to 1 (" + variants},
-        {chunk, "0 A + 0 0\n\n0 A + 0 0\n", "Line 2 of " + chunk + " is empty"},
     };
     for (const auto& c : cases) {
         const TempDir dir;
