@@ -13,12 +13,17 @@ namespace {
 constexpr size_t kDropletsPerNotice = 500;
 constexpr int kPasses = 10;
 
+/// Each cluster's tally starts below 1 / kTieBreakDivisor of a vote, drawn at random, so that a
+/// tie between whole votes goes to a random cluster and every other count still decides.
+constexpr double kTieBreakDivisor = 1000;
+
 /// The votes on one droplet.
 class Ballot {
 public:
     Ballot(const Relations& voters, const Assignment& assignment, int32_t n_clusters)
         : assignment_(assignment), votes_(n_clusters) {
-        for (double& vote : votes_) vote = std::rand() * 0x1p-31 / 1000;
+        // Divided, not multiplied by 0.001: the two round some draws apart.
+        for (double& vote : votes_) vote = std::rand() / (RAND_MAX + 1.0) / kTieBreakDivisor;
         cast(voters.alike, 1);
         cast(voters.unlike, -1);
     }

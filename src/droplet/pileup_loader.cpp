@@ -23,8 +23,7 @@ class TableReader : public tsv_reader {
 public:
     /// `article` begins the message about a wrong header, which the files spell differently.
     TableReader(const PileupTable& table, const std::string& prefix, const char* article)
-        : tsv_reader(table.path(prefix)), n_columns_(read_line()) {
-        if (n_columns_ == 0) error("Cannot read the first line of %s", filename.c_str());
+        : tsv_reader(table.path(prefix)), n_columns_(read_first_line(*this)) {
         if (table.is_header(*this)) return;
         std::string expected(table.header.substr(0, table.header.size() - 1));
         std::ranges::replace(expected, '\t', ' ');
@@ -51,25 +50,14 @@ private:
     int32_t n_columns_;
 };
 
-/// What the droplet file says of a droplet.
-struct ListedCounts {
-    int64_t reads = 0;
-    int64_t uniq = 0;
-    int64_t snps = 0;
-};
-
 /// Nothing for a droplet that the library's filters keep out.
 std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const TableReader& row) {
     if (!library.valid_barcodes.empty() &&
         !library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode)))
         return std::nullopt;
-    const int64_t reads = row.int_field_at(DropletTable::kReads);
-    const int64_t umis = row.int_field_at(DropletTable::kUmis);
-    const int64_t uniq = row.int_field_at(DropletTable::kUmisWithSnp);
-    const int64_t snps = row.int_field_at(DropletTable::kSnps);
-    if (reads < library.minRead || umis < library.minUMI || snps < library.minSNP)
-        return std::nullopt;
-    return ListedCounts{reads, uniq, snps};
+    const ListedCounts counts = listed_counts(row);
+    const ListedMinimums minimums{library.minRead, library.minUMI, library.minSNP};
+    return minimums.admit(counts) ? std::optional(counts) : std::nullopt;
 }
 
 /// Returns the counts by droplet id.
@@ -162,7 +150,8 @@ int64_t load_bases(sc_dropseq_lib_t& library, const std::string& prefix) {
 /// The listed number of reads holds for a droplet none of whose bases were left out.
 void restore_read_counts(sc_dropseq_lib_t& library, const std::vector<ListedCounts>& listed) {
     for (size_t id = 0; id < listed.size(); ++id)
-        if (library.cell_uniq[id] == listed[id].uniq && library.cell_snps[id] == listed[id].snps)
+        if (library.cell_uniq[id] == listed[id].umis_with_snp &&
+            library.cell_snps[id] == listed[id].snps)
             library.cell_reads[id] = listed[id].reads;
 }
 

@@ -5,13 +5,14 @@
 #include <limits>
 
 #include "framework/Error.h"
+#include "hts/bcf_utils.h"
 
 namespace tessary {
 
 sc_snp_t site_of(bcf1_t* record) {
     if (record->pos < -1 || record->pos >= std::numeric_limits<int32_t>::max())
         error("A variant lies at position %" PRId64 ", which is not supported", record->pos + 1);
-    bcf_unpack(record, BCF_UN_STR);
+    unpack(record, BCF_UN_STR);
     const auto first_base = [record](int allele) {
         return allele < record->n_allele && *record->d.allele[allele] ? *record->d.allele[allele]
                                                                       : '.';

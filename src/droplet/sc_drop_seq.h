@@ -32,7 +32,8 @@ struct sc_snp_t {
 /// that it lacks. A position beyond 32 bits is fatal.
 sc_snp_t site_of(bcf1_t* record);
 
-/// What a droplet needs to be kept.
+/// What a droplet needs to be kept, in the counts that the library has recorded of it. A pileup's
+/// own counts of its droplets are tested against `ListedMinimums`.
 struct DropletMinimums {
     int32_t reads = 0;
     int32_t uniq = 0;  // UMIs at SNPs

@@ -38,7 +38,7 @@ struct MatrixOptions {
     std::string out;                // a directory that does not exist yet
     int32_t uniq_bin = 1000000000;  // see `UmiCounter`
     std::string group_list;         // accepted, but without effect
-    DropletMinimum minimum;
+    ListedMinimums minimum;
 };
 
 MatrixOptions parse_options(int32_t argc, char** argv) {

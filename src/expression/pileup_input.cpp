@@ -14,12 +14,11 @@ namespace {
 
 constexpr int64_t kUmisPerNotice = 1000000;
 
-/// Reads the header in either of its forms and returns the column of NUM.SNP.
-int32_t read_droplet_header(tsv_reader& reader) {
+/// Checks the header, which has either of its forms, and tells whether it has the short one.
+bool is_short_droplet_header(const tsv_reader& reader) {
     const char* path = reader.filename.c_str();
-    if (reader.read_line() == 0) error("Cannot read the first line of %s", path);
-    if (kDropletTable.is_header(reader)) return DropletTable::kSnps;
-    if (kShortDropletTable.is_header(reader)) return ShortDropletTable::kSnps;
+    if (kDropletTable.is_header(reader)) return false;
+    if (kShortDropletTable.is_header(reader)) return true;
 
     const char* between = "(NUM.UMIwSNP-optional) ";
     if (reader.nfields == DropletTable::kSnps + 1) between = "NUM.UMIwSNP ";
@@ -64,11 +63,12 @@ void read_blocks(const tsv_reader& reader, std::vector<StrandedBlockText>& block
 
 }  // namespace
 
-DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& minimum) {
+DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& minimum) {
     const std::string path = kDropletTable.path(prefix);
     notice("Reading barcode information from %s..", path.c_str());
     tsv_reader reader(path);
-    const int32_t snps_column = read_droplet_header(reader);
+    const int32_t n_columns = read_first_line(reader);
+    const bool short_form = is_short_droplet_header(reader);
 
     DropletColumns droplets;
     while (reader.read_line() > 0) {
@@ -79,14 +79,12 @@ DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& mi
                   "files by yourself?",
                   "int32_t cmdPlpMakeDGEMatrix(int32_t, char**)", id, droplets.column_by_id.size());
         // The barcode would be cut short, and the counts taken from the wrong columns.
-        if (reader.nfields > snps_column + 1)
+        if (reader.nfields > n_columns)
             reader.fail("The row has more fields than the header. Does its barcode hold a space?");
-        const int64_t reads = reader.int_field_at(DropletTable::kReads);
-        const int64_t umis = reader.int_field_at(DropletTable::kUmis);
-        const int64_t snps = reader.int_field_at(snps_column);
+        const ListedCounts counts = listed_counts(reader, short_form);
 
         std::optional<int32_t>& column = droplets.column_by_id.emplace_back();
-        if (reads < minimum.reads || umis < minimum.umis || snps < minimum.snps) continue;
+        if (!minimum.admit(counts)) continue;
         column = static_cast<int32_t>(droplets.barcodes.size());
         droplets.barcodes.emplace_back(reader.field_at(DropletTable::kBarcode));
     }

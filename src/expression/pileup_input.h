@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "expression/umi_counter.h"
+#include "hts/pileup_format.h"
 
 namespace tessary {
-
-/// What a droplet needs to be kept.
-struct DropletMinimum {
-    int32_t reads = 0;
-    int32_t umis = 0;
-    int32_t snps = 0;
-};
 
 /// The droplets that are kept are the columns of the matrices, in the order of their ids.
 struct DropletColumns {
@@ -25,7 +19,7 @@ struct DropletColumns {
     size_t skipped() const { return column_by_id.size() - barcodes.size(); }
 };
 
-DropletColumns read_droplets(const std::string& prefix, const DropletMinimum& minimum);
+DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& minimum);
 
 /// Gives the counter every UMI of the kept droplets. The file's unstranded form is fatal.
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter);

@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kParseGenotypes =
     "bool BCFFilteredReader::parse_genotypes(bcf_hdr_t*, bcf1_t*)";
 
-/// The place of genotype j/k, with j <= k, in VCF order.
-constexpr size_t genotype_index(size_t j, size_t k) { return k * (k + 1) / 2 + j; }
-
-size_t count_genotypes(const bcf1_t* record) { return genotype_index(0, record->n_allele); }
-
 /// The allele that a GT value calls; negative for a missing allele and for padding.
 int32_t called_allele(int32_t gt) { return gt > 1 ? bcf_gt_allele(gt) : -1; }
 
@@ -33,10 +28,10 @@ template <class Number>
 void hardy_weinberg(std::span<const double> frequencies, int ploidy, std::span<Number> genotypes) {
     std::ranges::fill(genotypes, 0);
     for (size_t k = 0; k < frequencies.size(); ++k) {
-        if (ploidy == 1) genotypes[genotype_index(k, k)] = frequencies[k];
+        if (ploidy == 1) genotypes[diploid_index(k, k)] = frequencies[k];
         if (ploidy != 2) continue;
         for (size_t j = 0; j <= k; ++j)
-            genotypes[genotype_index(j, k)] = frequencies[j] * frequencies[k] * (j == k ? 1 : 2);
+            genotypes[diploid_index(j, k)] = frequencies[j] * frequencies[k] * (j == k ? 1 : 2);
     }
 }
 
@@ -59,8 +54,8 @@ void add_expected_alleles(std::span<const double> posteriors, int ploidy,
                           std::span<double> counts) {
     for (size_t k = 0; k < counts.size(); ++k) {
         for (size_t j = 0; j <= k; ++j) {
-            counts[j] += posteriors[genotype_index(j, k)];
-            if (ploidy == 2) counts[k] += posteriors[genotype_index(j, k)];
+            counts[j] += posteriors[diploid_index(j, k)];
+            if (ploidy == 2) counts[k] += posteriors[diploid_index(j, k)];
         }
     }
 }
@@ -69,7 +64,7 @@ void add_expected_alleles(std::span<const double> posteriors, int ploidy,
 class ProbabilityRows {
 public:
     ProbabilityRows(std::vector<float>& buffer, const bcf_hdr_t* header, const bcf1_t* record)
-        : buffer_(buffer), width_(count_genotypes(record)) {
+        : buffer_(buffer), width_(bcf_ap2g(record->n_allele, 2)) {
         buffer_.assign(bcf_hdr_nsamples(header) * width_, 0);
     }
 
@@ -146,7 +141,7 @@ bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, doubl
             hardy_weinberg(frequencies_, ploidies[i], rows[sample]);
         } else {
             std::ranges::fill(rows[sample], error_share);
-            rows[sample][genotype_index(std::min(a, b), std::max(a, b))] = 1 - err;
+            rows[sample][diploid_index(std::min(a, b), std::max(a, b))] = 1 - err;
         }
     }
     return true;

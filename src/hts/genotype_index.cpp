@@ -62,8 +62,10 @@ uint32_t bcf_g2i(const int32_t* alleles, uint32_t ploidy) {
 }
 
 uint32_t bcf_g2i(int32_t a, int32_t b) {
-    const int32_t alleles[] = {a, b};
-    return bcf_g2i(alleles, 2);
+    for (const int32_t allele : {a, b})
+        if (allele < 0)
+            error("[E:%s:%d %s] %d is not an allele index", TESSARY_HERE, "bcf_g2i", allele);
+    return narrowed(diploid_index(a, b), "bcf_g2i");
 }
 
 uint32_t bcf_g2i(std::string_view letters) {

@@ -3,6 +3,7 @@
 // Every result is exact. One that does not fit 32 bits is fatal, and so is a negative allele.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,5 +22,9 @@ uint32_t bcf_ag2p(uint32_t n_alleles, uint32_t n_genotypes);
 uint32_t bcf_g2i(const int32_t* alleles, uint32_t ploidy);
 uint32_t bcf_g2i(int32_t a, int32_t b);
 uint32_t bcf_g2i(std::string_view letters);
+
+/// The index of diploid genotype j/k, with j <= k, for loops over many samples: nothing is checked,
+/// which is what `bcf_g2i(j, k)` adds.
+constexpr size_t diploid_index(size_t j, size_t k) { return k * (k + 1) / 2 + j; }
 
 }  // namespace tessary

@@ -34,6 +34,25 @@ bool PileupTable::is_header(const tsv_reader& reader) const {
     return line == header;
 }
 
+ListedCounts listed_counts(const tsv_reader& row, bool short_form) {
+    ListedCounts counts;
+    counts.reads = row.int_field_at(DropletTable::kReads);
+    counts.umis = row.int_field_at(DropletTable::kUmis);
+    if (short_form) {
+        counts.snps = row.int_field_at(ShortDropletTable::kSnps);
+    } else {
+        counts.umis_with_snp = row.int_field_at(DropletTable::kUmisWithSnp);
+        counts.snps = row.int_field_at(DropletTable::kSnps);
+    }
+    return counts;
+}
+
+int32_t read_first_line(tsv_reader& reader) {
+    const int32_t n_fields = reader.read_line();
+    if (n_fields == 0) error("Cannot read the first line of %s", reader.filename.c_str());
+    return n_fields;
+}
+
 void require_written(const std::string& path) {
     if (std::filesystem::is_regular_file(path) && std::filesystem::is_empty(path))
         error("%s is empty: the run that wrote it did not finish", path.c_str());

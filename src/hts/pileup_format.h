@@ -36,6 +36,29 @@ struct ShortDropletTable : PileupTable {
 constexpr ShortDropletTable kShortDropletTable{
     {".cel.gz", "#DROPLET_ID\tBARCODE\tNUM.READ\tNUM.UMI\tNUM.SNP\n"}};
 
+/// What a row of the droplet file lists of its droplet.
+struct ListedCounts {
+    int64_t reads = 0;
+    int64_t umis = 0;
+    int64_t umis_with_snp = 0;  // 0 in the short form, which lacks the column
+    int64_t snps = 0;
+};
+
+/// The counts of the reader's current row of the droplet file, in its short form or the full one.
+/// A missing column is fatal.
+ListedCounts listed_counts(const tsv_reader& row, bool short_form = false);
+
+/// The least that the droplet file must list of a droplet for a reader to take it in.
+struct ListedMinimums {
+    int32_t reads = 0;
+    int32_t umis = 0;  // NUM.UMI, every UMI of the droplet
+    int32_t snps = 0;
+
+    bool admit(const ListedCounts& counts) const {
+        return counts.reads >= reads && counts.umis >= umis && counts.snps >= snps;
+    }
+};
+
 /// One row per SNP.
 struct SnpTable : PileupTable {
     enum Column { kId, kChrom, kPos, kRef, kAlt, kAf };
@@ -57,6 +80,10 @@ struct UmiTable : PileupTable {
     enum Column { kDroplet, kUmi, kForwardBases, kReverseBases, kFirstBlock };
 };
 constexpr UmiTable kUmiTable{{".umi.gz", ""}};
+
+/// Reads the first line of a file of the set, or of a dump, and returns its number of fields: a
+/// file without one is fatal.
+int32_t read_first_line(tsv_reader& reader);
 
 /// For the files without a header line. Even one without rows is written with a gzip header, so a
 /// file of no bytes is what a killed run left behind, and fatal.

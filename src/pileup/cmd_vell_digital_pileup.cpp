@@ -1,3 +1,6 @@
+// digital-pileup: the older form of dsc-pileup, without --exclude-flag, whose UMI file does not
+// tell the strands apart.
+
 #include "framework/Error.h"
 #include "pileup/direct_pileup.h"
 #include "pileup/pileup_commands.h"

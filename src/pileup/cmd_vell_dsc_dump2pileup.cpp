@@ -46,16 +46,12 @@ struct DumpBarcodes {
     std::vector<std::vector<int32_t>> chunk_barcodes;  // the ids in each chunk
 };
 
-void skip_header(tsv_reader& reader) {
-    if (reader.read_line() == 0) error("Cannot read the first line of %s", reader.filename.c_str());
-}
-
 DumpBarcodes read_barcodes(const std::string& prefix) {
     using Table = DumpBarcodeTable;
     const std::string path = kDumpBarcodeTable.path(prefix);
     notice("Reading %s", path.c_str());
     tsv_reader reader(path);
-    skip_header(reader);
+    read_first_line(reader);
 
     DumpBarcodes barcodes;
     for (int32_t id = 0; reader.read_line() > 0; ++id) {
@@ -88,7 +84,7 @@ bool copy_variants(const Dump2PileupOptions& options, sc_dropseq_lib_t& library)
 
     tsv_reader reader(path);
     OutputFile file = create_table(kSnpTable, options.out);
-    skip_header(reader);
+    read_first_line(reader);
     for (int32_t id = 0; reader.read_line() > 0; ++id) {
         if (reader.int_field_at(SnpTable::kId) != id)
             reader.fail("Cannot parse the line because expected ID is %d but observed is %d", id,

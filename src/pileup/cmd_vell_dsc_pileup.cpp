@@ -1,3 +1,6 @@
+// dsc-pileup: for every droplet and variant site, the allele and quality of each UMI, and for every
+// UMI the stretches of the reference that its reads cover, each with its strand.
+
 #include "framework/Error.h"
 #include "pileup/direct_pileup.h"
 #include "pileup/pileup_commands.h"

@@ -29,8 +29,6 @@ public:
     SiteWindow(BCFFilteredReader& variants, sam_hdr_t* read_header, const WalkRules& rules,
                WalkSink& sink);
 
-    int32_t matched_contigs() const { return matched_contigs_; }
-
     /// Moves on to a read that spans `span` on contig `tid`, or on `kNoContig`, and tells whether
     /// the VCF has that contig. Reads must come in order; variants out of order are fatal.
     bool advance(int32_t tid, AlignedBlock span);

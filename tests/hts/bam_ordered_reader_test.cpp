@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "damage.h"
+#include "hts/damage.h"
 #include "support/genomic_files.h"
 
 namespace tessary {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "damage.h"
+#include "hts/damage.h"
 #include "hts/hts_utils.h"
-#include "variant_fixture.h"
+#include "hts/variant_fixture.h"
 
 namespace tessary {
 namespace {

@@ -1,6 +1,6 @@
 #include "hts/bcf_filtered_reader.h"
 
-#include "variant_fixture.h"
+#include "hts/variant_fixture.h"
 
 namespace tessary {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "variant_fixture.h"
+#include "hts/variant_fixture.h"
 
 namespace tessary {
 namespace {

@@ -40,6 +40,11 @@ TEST(GenotypeIndex, FollowsTheEnumeration) {
             const auto all = genotypes(n_alleles, ploidy);
             EXPECT_EQ(bcf_ap2g(n_alleles, ploidy), all.size());
             for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(bcf_g2i(all[i].data(), ploidy), i);
+            if (ploidy != 2) continue;
+            for (size_t i = 0; i < all.size(); ++i) {
+                ASSERT_EQ(diploid_index(all[i][0], all[i][1]), i);
+                ASSERT_EQ(bcf_g2i(all[i][0], all[i][1]), i);
+            }
         }
     }
     EXPECT_EQ(bcf_ap2g(0, 0), 0U);

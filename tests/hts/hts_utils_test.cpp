@@ -1,6 +1,6 @@
 #include "hts/hts_utils.h"
 
-#include "variant_fixture.h"
+#include "hts/variant_fixture.h"
 
 namespace tessary {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "damage.h"
+#include "hts/damage.h"
 #include "support/genomic_files.h"
 
 namespace tessary {
