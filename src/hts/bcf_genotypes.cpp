@@ -76,6 +76,16 @@ private:
     size_t width_;
 };
 
+/// Whether the header gives the field one value per sample or per ALT allele, as for a dosage: such
+/// values are no genotype probabilities, though each sample's row would look merely incomplete.
+bool declares_no_genotypes(const bcf_hdr_t* hdr, const char* field) {
+    const int id = bcf_hdr_id2int(hdr, BCF_DT_ID, field);
+    if (!bcf_hdr_idinfo_exists(hdr, BCF_HL_FMT, id)) return false;
+    const uint32_t length = bcf_hdr_id2length(hdr, BCF_HL_FMT, id);
+    return length == BCF_VL_A ||
+           (length == BCF_VL_FIXED && bcf_hdr_id2number(hdr, BCF_HL_FMT, id) == 1);
+}
+
 }  // namespace
 
 bool BCFFilteredReader::parse_genotypes(bcf_hdr_t* hdr, bcf1_t* rec) {
@@ -149,7 +159,7 @@ bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, doubl
 
 bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* rec,
                                                       const char* field, double err) {
-    if (!parse_float_fields(field, hdr, rec)) return false;
+    if (declares_no_genotypes(hdr, field) || !parse_float_fields(field, hdr, rec)) return false;
     const ProbabilityRows rows(gp_buf, hdr, rec);
 
     // The mean includes one imagined sample from a population with equally frequent alleles.

@@ -135,6 +135,9 @@ TEST_F(Genotypes, AFieldThatIsAbsentOrOfAnotherTypeIsRefused) {
     EXPECT_FALSE(reader->parse_dosages(nullptr, nullptr, "DS"));
     ASSERT_TRUE(reader->parse_int_fields("DP"));
     EXPECT_EQ(reader->field_buf.ints.at(2, 0), 3);
+    // A dosage is one number a sample, which would otherwise pass for an incomplete row.
+    load("G . . . DS 0.5 1 2");
+    EXPECT_FALSE(reader->parse_posteriors(nullptr, nullptr, "DS", 0));
 }
 
 TEST_F(Genotypes, AlleleFrequency) {
