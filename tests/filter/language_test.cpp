@@ -44,6 +44,7 @@ TEST(FilterLanguage, KeywordsMatchByTheirBeginning) {
         {"F_=0.25", "1:ABCD 2:ABCD 3:ABCD"},
         {"CH='chr2'", "4 5"},
         {"info/CH=4", "1"},
+        {"INFO/%ilen=1", "2"},
     });
 }
 
