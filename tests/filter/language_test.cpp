@@ -267,6 +267,7 @@ TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
         {"FMT/DP>25 | POS<3", "1: 2:A 3:D"},
         {"POS<3 || FMT/DP>25", "1:ABCD 2:ABCD 3:D"},
         {"1000G", ""},  // a value is no test
+        {"N_PASS(GT='het')", ""},
     });
 }
 
