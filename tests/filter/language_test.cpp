@@ -252,6 +252,11 @@ TEST(FilterLanguage, PrefersTheCountsInInfo) {
                         "chr1 2 . A C . . AC=3 GT 0/1 0/1 0/1 0/1\n"
                         "chr1 3 . A C . . AC=3;AN=. GT 0/1 0/1 0/1 0/1\n"
                         "chr1 4 . A C . . AC=3,1;AN=4 GT 0/1 0/1 0/1 0/1\n");
+    // A tag of the header goes before the computed one of the same name.
+    expect_verdicts({{"AF=0.9 && MAF=0", "1:ABCD"}},
+                    std::string(kHeader).insert(kHeader.find("##INFO"),
+                                                "##INFO=<ID=AF,Number=A,Type=Float>\n") +
+                        "chr1 1 . A C . . AF=0.9 GT 0/0 0/0 0/0 0/0\n");
 }
 
 TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
