@@ -279,6 +279,7 @@ TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
 TEST(FilterLanguage, SummarisesSitesAndSamples) {
     expect_verdicts({
         {"MAX(COUNTS)>=5", "1 2 3"},
+        {"MAX(FR[1-])<0 || MIN(FR[1-])>0", ""},  // no value, or only missing ones
         {"%MAX(-COUNTS)=-1", "4"},
         {"min(COUNTS)=1 && %MIN(COUNTS)=1", "4"},
         {"MEAN(COUNTS)=2.5 && AVG(COUNTS)=2.5 && %AVG(COUNTS)=2.5", "4"},
