@@ -145,7 +145,7 @@ private:
             else if (precedence(token.kind) == kFunctionPrecedence)
                 used = 1;
             if (depth < used) return false;
-            depth += 1 - used;
+            depth = depth - used + 1;
         }
         return depth == 1;
     }
