@@ -34,7 +34,7 @@ constexpr std::pair<TokenKind, int> op_prec[] = {
     {TOK_DIV, kProductPrecedence},
 };
 
-/// Higher binds tighter.
+/// Higher binds tighter. Operands and calls have the level of functions.
 int precedence(TokenKind kind) {
     for (const auto& [op, level] : op_prec)
         if (op == kind) return level;
@@ -56,6 +56,11 @@ public:
 
     void add(const Lexeme& lexeme) {
         const bool is_call = lexeme.kind == TOK_BINOM || lexeme.kind == TOK_PERL;
+        // A minus fits anywhere: it is binary after an operand and unary elsewhere.
+        const bool begins_operand =
+            lexeme.kind == TOK_LPAREN ||
+            (lexeme.kind != TOK_RPAREN && precedence(lexeme.kind) == kFunctionPrecedence);
+        if (lexeme.kind != TOK_SUB && begins_operand == after_value_) out_of_order_ = true;
         if (is_call)
             add_call(lexeme);
         else if (lexeme.kind == TOK_VAL)
@@ -75,7 +80,9 @@ public:
 
     void finish() {
         emit_back_to_parenthesis();
-        if (!waiting_.empty() || filter_.tokens.empty())
+        // Operands and operators out of turn that still add up, as in (QUAL 1)>(2 /), would be
+        // run with a meaning that nobody wrote; those that do not add up fail when they are run.
+        if (!waiting_.empty() || filter_.tokens.empty() || (out_of_order_ && adds_up()))
             error("Could not parse the expression: [%s]\n", filter_.expr.c_str());
     }
 
@@ -126,9 +133,27 @@ private:
         while (!waiting_.empty() && waiting_.back().kind != TOK_LPAREN) emit();
     }
 
+    /// Whether the program leaves one result and never runs short of operands.
+    bool adds_up() const {
+        size_t depth = 0;
+        for (const token_t& token : filter_.tokens) {
+            size_t used = 2;
+            if (token.kind == TOK_VAL)
+                used = 0;
+            else if (token.kind == TOK_BINOM || token.kind == TOK_PERL)
+                used = token.arg_count;
+            else if (precedence(token.kind) == kFunctionPrecedence)
+                used = 1;
+            if (depth < used) return false;
+            depth = depth - used + 1;
+        }
+        return depth == 1;
+    }
+
     filter_t& filter_;
     std::vector<token_t> waiting_;  // operators whose right operand is not complete yet
     bool after_value_ = false;
+    bool out_of_order_ = false;  // an operand where an operator belongs, or the reverse
 };
 
 /// Gives each operator and function its code, and each token its place for sample results.

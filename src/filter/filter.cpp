@@ -47,7 +47,9 @@ int filter_test(filter_t* filter, bcf1_t* rec, const uint8_t** sample_pass) {
 
     token_t& result = evaluate(*filter, *rec);
     if (sample_pass) {
-        if (!result.has_samples()) std::ranges::fill(result.sample_pass, result.site_pass);
+        // N_PASS and PHRED hand on the samples of their argument, but a value alone passes nothing.
+        if (!result.has_samples() || !result.site_pass)
+            std::ranges::fill(result.sample_pass, result.site_pass);
         *sample_pass = filter->nsamples > 0 ? result.sample_pass.data() : nullptr;
     }
     return result.site_pass;

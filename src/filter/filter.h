@@ -25,8 +25,8 @@ using CompiledFilter = std::unique_ptr<filter_t, Releaser<filter_destroy>>;
 CompiledFilter filter_init(const bcf_hdr_t* hdr, std::string_view expression);
 
 /// 1 when the record passes and 0 when not; operands that do not fit their operator are fatal.
-/// `*sample_pass` becomes one byte per header sample (1: passes), valid until the next call, or
-/// null when the expression reads no FORMAT data.
+/// `*sample_pass` becomes one byte per header sample (1: passes, never at a site that fails),
+/// valid until the next call, or null when the expression reads no FORMAT data.
 int filter_test(filter_t* filter, bcf1_t* rec, const uint8_t** sample_pass = nullptr);
 
 /// The parts of a record that the expression reads, as BCF_UN_* flags.

@@ -143,10 +143,11 @@ std::optional<Lexeme> Tokenizer::read_word() {
         rest_ = word.substr(name.size());
         return Lexeme{TOK_FUNC, name};
     }
-    constexpr std::string_view kIndelLength = "%ILEN";
-    if (starts_with_word(word, kIndelLength)) return Lexeme{TOK_VAL, take(kIndelLength.size())};
-
     const size_t prefixes = rest_.size() - word.size();
+    constexpr std::string_view kIndelLength = "%ILEN";
+    if (starts_with_word(word, kIndelLength))
+        return Lexeme{TOK_VAL, take(prefixes + kIndelLength.size())};
+
     const size_t length =
         prefixes + (word.starts_with('@') ? file_operand_length(word) : name_length(word));
     if (length == 0) return std::nullopt;

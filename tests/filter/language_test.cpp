@@ -44,6 +44,7 @@ TEST(FilterLanguage, KeywordsMatchByTheirBeginning) {
         {"F_=0.25", "1:ABCD 2:ABCD 3:ABCD"},
         {"CH='chr2'", "4 5"},
         {"info/CH=4", "1"},
+        {"INFO/%ilen=1", "2"},
     });
 }
 
@@ -251,6 +252,11 @@ TEST(FilterLanguage, PrefersTheCountsInInfo) {
                         "chr1 2 . A C . . AC=3 GT 0/1 0/1 0/1 0/1\n"
                         "chr1 3 . A C . . AC=3;AN=. GT 0/1 0/1 0/1 0/1\n"
                         "chr1 4 . A C . . AC=3,1;AN=4 GT 0/1 0/1 0/1 0/1\n");
+    // A tag of the header goes before the computed one of the same name.
+    expect_verdicts({{"AF=0.9 && MAF=0", "1:ABCD"}},
+                    std::string(kHeader).insert(kHeader.find("##INFO"),
+                                                "##INFO=<ID=AF,Number=A,Type=Float>\n") +
+                        "chr1 1 . A C . . AF=0.9 GT 0/0 0/0 0/0 0/0\n");
 }
 
 TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
@@ -266,12 +272,14 @@ TEST(FilterLanguage, LogicCombinesSitesAndSamples) {
         {"FMT/DP>25 | POS<3", "1: 2:A 3:D"},
         {"POS<3 || FMT/DP>25", "1:ABCD 2:ABCD 3:D"},
         {"1000G", ""},  // a value is no test
+        {"N_PASS(GT='het')", ""},
     });
 }
 
 TEST(FilterLanguage, SummarisesSitesAndSamples) {
     expect_verdicts({
         {"MAX(COUNTS)>=5", "1 2 3"},
+        {"MAX(FR[1-])<0 || MIN(FR[1-])>0", ""},  // no value, or only missing ones
         {"%MAX(-COUNTS)=-1", "4"},
         {"min(COUNTS)=1 && %MIN(COUNTS)=1", "4"},
         {"MEAN(COUNTS)=2.5 && AVG(COUNTS)=2.5 && %AVG(COUNTS)=2.5", "4"},
