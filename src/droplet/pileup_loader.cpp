@@ -50,11 +50,15 @@ private:
     int32_t n_columns_;
 };
 
-/// Nothing for a droplet that the library's filters keep out.
+/// Whether the library's barcode list, if it has one, holds the droplet of the row.
+bool is_listed(const sc_dropseq_lib_t& library, const TableReader& row) {
+    return library.valid_barcodes.empty() ||
+           library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode));
+}
+
+/// Nothing for a listed droplet that the library's minimums keep out. The counts of a droplet
+/// that is not listed are never read.
 std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const TableReader& row) {
-    if (!library.valid_barcodes.empty() &&
-        !library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode)))
-        return std::nullopt;
     const ListedCounts counts = listed_counts(row);
     const ListedMinimums minimums{library.minRead, library.minUMI, library.minSNP};
     return minimums.admit(counts) ? std::optional(counts) : std::nullopt;
@@ -67,11 +71,12 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     int32_t skipped = 0;
     bool any_in_list = false;
     for (TableReader row(kDropletTable, prefix, "The"); row.next_row();) {
-        any_in_list =
-            any_in_list || library.valid_barcodes.contains(row.field_at(DropletTable::kBarcode));
         const auto row_number = std::ssize(library.plp_cell_ids);
         const int32_t listed_id = row.count_field_at(DropletTable::kId);
-        const std::optional<ListedCounts> counts = admit_droplet(library, row);
+        const bool in_list = is_listed(library, row);
+        any_in_list = any_in_list || in_list;
+        const std::optional<ListedCounts> counts =
+            in_list ? admit_droplet(library, row) : std::nullopt;
         if (!counts) {
             library.plp_cell_ids.push_back(sc_dropseq_lib_t::kSkipped);
             ++skipped;
@@ -89,7 +94,7 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
         listed[id] = *counts;
     }
     // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
-    if (!library.valid_barcodes.empty() && skipped > 0 && !any_in_list)
+    if (skipped > 0 && !any_in_list)
         warning("No droplet of %s has a barcode of the list", kDropletTable.path(prefix).c_str());
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
