@@ -103,7 +103,9 @@ TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
 TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
     const Experiment e;
     write_example(e);
-    for (const auto& [list, warns] : {std::pair("x-1\n", true), std::pair("x\n", false)}) {
+    // A spreadsheet program begins its text files with a byte-order mark.
+    for (const auto& [list, warns] :
+         {std::pair("x-1\n", true), std::pair("x\n", false), std::pair("\xEF\xBB\xBFx\n", false)}) {
         e.write("list", list);
         for (const char* command : {"dsc-pileup", "dsc-dump"}) {
             const RunResult run = e.produce(command, {"--group-list", "list"});
