@@ -118,6 +118,19 @@ TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
     }
 }
 
+TEST(Pileup, TheMatrixCommandRefusesAUmiFileLeftByAnotherRun) {
+    const Experiment e;
+    write_example(e);
+    e.write("list", "x\n");
+    e.write("genes.gtf", "");
+    ASSERT_THAT(e.produce("dsc-pileup", {"--group-list", "list"}), Succeeds());
+    ASSERT_THAT(e.produce("dsc-pileup", {"--skip-umi"}), Succeeds());
+    ASSERT_TRUE(e.exists("out.umi.gz"));
+    EXPECT_THAT(e.run({"plp-make-dge-matrix", "--plp", "out", "--gtf", "genes.gtf", "--out", "m"}),
+                FailsWith("the pileup was made with --skip-umi, so out.umi.gz, if there is one, is "
+                          "from another run"));
+}
+
 TEST(Pileup, WarnsTenTimesAboutMissingTags) {
     const Experiment e;
     e.write_sites({"1"}, site_line("1", 12));
