@@ -48,7 +48,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
 
     WalkedRead read;
     AlignedBlock span{};
-    if (is_mapped(record)) {
+    read.mapped = is_mapped(record);
+    if (read.mapped) {
         if (window_) check_order(record);
         span = find_blocks(record);
         read.tid = record->core.tid;
@@ -56,7 +57,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     }
     read.reverse = bam_is_rev(record);
     read.on_vcf_contig = window_ && window_->advance(read.tid, span);
-    if (!read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
+    // An unmapped read is on no contig that the VCF could lack: it is a read without a base.
+    if (read.mapped && !read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
 
     tags_.take(record);
     const std::optional<std::string_view> barcode = tags_.barcode();

@@ -57,6 +57,29 @@ TEST(Pileup, WritesTheFourFilesAndTheTotals) {
         EXPECT_THAT(run.err, HasSubstr(total));
 }
 
+TEST(Pileup, CountsUnmappedReadsAmongThoseWithoutABase) {
+    const Experiment e;
+    write_example(e);
+    // One unmapped read placed beside its mate, one without a place. The filters let both through.
+    std::string reads = e.read("in.sam");
+    const std::string placed = read_line(4, "1", 12, "*", "AC", "CB:Z:x UB:Z:un");
+    reads.insert(reads.find(read_line(1024, "1", 12, "1M", "A", "CB:Z:duplicate UB:Z:GG")), placed);
+    e.write("in.sam", reads + read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un"));
+    for (const auto& [command, options] :
+         {std::pair("dsc-pileup", Arguments{"--excl-flag", "3840", "--exclude-flag", "1792"}),
+          std::pair("digital-pileup", Arguments{"--excl-flag", "3840"})}) {
+        SCOPED_TRACE(command);
+        const RunResult run = e.produce(command, options);
+        ASSERT_THAT(run, Succeeds());
+        // Of the 11 reads with a barcode, the one on contig M is in no class.
+        for (const char* total :
+             {"input reads : 12\n", "read-QC-passed reads : 11 \n", "considered barcodes : 11\n",
+              "noninformative reads : 5\n", "base-QC-failed reads : 1\n", "redundant reads : 1\n",
+              "pass-filtered reads : 3\n"})
+            EXPECT_THAT(run.err, HasSubstr(total));
+    }
+}
+
 TEST(Pileup, TheOlderCommandMergesTheStrands) {
     const Experiment e;
     write_example(e);
