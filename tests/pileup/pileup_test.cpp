@@ -316,6 +316,12 @@ TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
     write_example(e);
     const Arguments inputs = {"dsc-pileup", "--sam", "in.sam", "--vcf", "in.vcf"};
     EXPECT_THAT(e.run(inputs), FailsWith("(int32_t, char**)] --out parameter is missing"));
+    EXPECT_THAT(e.run({"dsc-pileup", "--vcf", "in.vcf", "--out", "out"}),
+                FailsWith("sam_file_name is empty (give the alignments with --sam)"));
+    EXPECT_THAT(e.run({"digital-pileup", "--sam", "in.sam", "--out", "out"}),
+                FailsWith("bcf_file_name is empty (give the variant sites with --vcf)"));
+    EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--region", "1:1-9", "--out", "out"}),
+                FailsWith("Cannot load index (in.sam: the index must stand beside it"));
     EXPECT_THAT(e.produce("dsc-pileup", {"--tag-group", "CBX"}),
                 FailsWith("cmdVellDscPileup] Cannot recognize group tag CBX. It is suppose"));
     EXPECT_THAT(e.produce("dsc-dump", {"--tag-UMI", "U"}), FailsWith("recognize UMI tag U."));
