@@ -29,7 +29,7 @@ ReadWalk::ReadWalk(WalkInputs& inputs, const WalkOptions& options, const WalkRul
 
 ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
-        window_.emplace(inputs_.variants, inputs_.reads.hdr.get(), rules_, sink);
+        window_.emplace(inputs_.variants, options_.sam, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
     inputs_.variants.cdr.stop_reading();
     // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.

@@ -266,8 +266,20 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          site_line("1", 5),
          "",
          "has 1 before 2, but VCF/BCF file has 1 after 2"},
-        {"dsc-pileup", {"X"}, "", "", "duplicated. This usually can be resolved by rewriting"},
-        {"digital-pileup", {"X"}, site_line("X", 5), "", "some chromosome names are duplicated\n"},
+        {"dsc-pileup",
+         {"X"},
+         "",
+         "",
+         "duplicated. This usually can be resolved by rewriting the contig lines of the VCF header "
+         "from the reference's FASTA index (.fai) (in.sam names the contigs 1, 2; in.vcf names "
+         "X)\n"},
+        {"digital-pileup",
+         {"chr1", "chr2", "chr3", "chrX"},
+         site_line("chrX", 5),
+         "",
+         "some chromosome names are duplicated (in.sam names the contigs 1, 2; in.vcf names chr1, "
+         "chr2, chr3 and 1 more)\n"},
+        {"dsc-pileup", {}, "", "", "(in.sam names the contigs 1, 2; in.vcf names none)"},
         {"digital-pileup",
          {"X"},
          "",
