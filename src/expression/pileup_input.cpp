@@ -85,8 +85,7 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
         if (reader.field_at(DropletTable::kUmis) == kSkippedUmiCount)
             reader.fail(
                 "NUM.UMI is \"%s\": the pileup was made with --skip-umi, so %s, if there is one, "
-                "is "
-                "from another run. Make the pileup again without --skip-umi",
+                "is from another run. Make the pileup again without --skip-umi",
                 kSkippedUmiCount, kUmiTable.path(prefix).c_str());
         const ListedCounts counts = listed_counts(reader, short_form);
 
