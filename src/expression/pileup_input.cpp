@@ -81,6 +81,12 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
         // The barcode would be cut short, and the counts taken from the wrong columns.
         if (reader.nfields > n_columns)
             reader.fail("The row has more fields than the header. Does its barcode hold a space?");
+        // Such a run writes no UMI file, so one under the same prefix is left from another run.
+        if (reader.field_at(DropletTable::kUmis) == kSkippedUmiCount)
+            reader.fail(
+                "NUM.UMI is \"%s\": the pileup was made with --skip-umi, so %s, if there is one, "
+                "is from another run. Make the pileup again without --skip-umi",
+                kSkippedUmiCount, kUmiTable.path(prefix).c_str());
         const ListedCounts counts = listed_counts(reader, short_form);
 
         std::optional<int32_t>& column = droplets.column_by_id.emplace_back();

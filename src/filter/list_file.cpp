@@ -31,6 +31,7 @@ std::vector<std::string> read_list_file(const std::string& path) {
     tsv_reader reader;
     if (!reader.open(path)) error("Could not read: %s\n", path.c_str());
     reader.delimiter = '\n';
+    reader.stops_at_empty_line = false;
     std::vector<std::string> lines;
     while (reader.read_line() > 0 || reader.last_read == 0)
         if (reader.nfields > 0) lines.emplace_back(reader.field_at(0));

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kEndOfInput = -1;
 
+/// Spreadsheet programs begin the text files that they save with it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 /// A table whose columns happen to be those of a known format is detected as that format.
@@ -60,6 +63,8 @@ bool tsv_reader::open(const std::string& name) {
     tbx.reset();
     hp = open_text(name);
     checksum_checked = false;
+    at_file_start = true;
+    ended = false;
     return hp != nullptr;
 }
 
@@ -69,10 +74,13 @@ int32_t tsv_reader::read_line() {
     fields.clear();
     nfields = 0;
     if (!hp) error("Cannot read %s: the file is not open", filename.c_str());
+    if (ended) {
+        last_read = kEndOfInput;
+        return 0;
+    }
 
-    last_read = itr ? tbx_bgzf_itr_next(hp.get(), tbx.get(), itr.get(), &line)
-                    : bgzf_getline(hp.get(), '\n', &line);
-    if (last_read < kEndOfInput || hp->errcode != 0) fail_reading();
+    last_read = next_line(line);
+    if (std::exchange(at_file_start, false)) skip_byte_order_mark();
     if (last_read > 0) {
         if (delimiter == 0)
             split_at_white_space();
@@ -81,8 +89,39 @@ int32_t tsv_reader::read_line() {
         ++nlines;
         nfields = static_cast<int32_t>(fields.size());
     }
-    if (nfields == 0) check_whole_file();
+    if (nfields == 0) {
+        check_whole_file();
+        ended = last_read >= 0 && stops_at_empty_line;
+        if (ended) warn_of_unread_lines();
+    }
     return nfields;
+}
+
+int32_t tsv_reader::next_line(KString& text) {
+    const int32_t length = itr ? tbx_bgzf_itr_next(hp.get(), tbx.get(), itr.get(), &text)
+                               : bgzf_getline(hp.get(), '\n', &text);
+    if (length < kEndOfInput || hp->errcode != 0) fail_reading();
+    return length;
+}
+
+void tsv_reader::skip_byte_order_mark() {
+    if (!line.view().starts_with(kByteOrderMark)) return;
+    line.l -= kByteOrderMark.size();
+    std::memmove(line.s, line.s + kByteOrderMark.size(), line.l + 1);
+    last_read -= static_cast<int32_t>(kByteOrderMark.size());
+}
+
+/// Empty lines at the very end, which editors leave, end nothing that was meant to be read.
+void tsv_reader::warn_of_unread_lines() {
+    const int64_t empty_line = nlines + (last_read == 0 ? 1 : 0);
+    KString rest;
+    while (next_line(rest) >= 0) {
+        if (std::ranges::all_of(rest.view(), is_space)) continue;
+        warning("Line %" PRId64
+                " of %s is empty, which ends its list: the lines after it were not read",
+                empty_line, filename.c_str());
+        return;
+    }
 }
 
 /// Most callers stop at a line without fields, which may itself come of damage.
@@ -147,6 +186,8 @@ int32_t tsv_reader::store_to_vector(std::vector<std::string>& texts) const {
 }
 
 bool tsv_reader::jump_to(const char* region) {
+    at_file_start = false;
+    ended = false;
     if (!tbx) tbx.reset(tbx_index_load(filename.c_str()));
     if (!tbx)
         error("[E:%s] Could not load .tbi/.csi index of %s\n",

@@ -25,7 +25,8 @@ public:
     bool close();
 
     /// Reads the next line and returns its number of fields: 0 at the end of the input and for an
-    /// empty line, where callers stop alike. A damaged or truncated file is fatal.
+    /// empty line, where callers stop alike. A damaged or truncated file is fatal. A byte-order
+    /// mark before the first line is passed over.
     int32_t read_line();
 
     /// Field `i` of the current line; an index without a field is fatal. The conversions are those
@@ -55,6 +56,9 @@ public:
     int32_t nfields = 0;
     int64_t nlines = 0;  // lines split so far
     int delimiter = 0;   // the one separator character, or 0 for runs of white space
+    /// Whether an empty line ends the input, with a warning when lines follow it. Lists in which
+    /// an empty line is a line like any other clear it and read on while `last_read` >= 0.
+    bool stops_at_empty_line = true;
 
 private:
     std::string_view checked_field(int32_t i, const char* accessor) const {
@@ -62,13 +66,18 @@ private:
         return fields[i];
     }
     [[noreturn]] void fail_field_access(int32_t i, const char* accessor) const;
+    int32_t next_line(KString& text);
+    void skip_byte_order_mark();
     void check_whole_file();
+    void warn_of_unread_lines();
     [[noreturn]] void fail_reading() const;
     void split_at_white_space();
     void split_at_delimiter();
 
     BgzfFile hp;  // reads plain and gzip files too
     bool checksum_checked = false;
+    bool at_file_start = false;
+    bool ended = false;  // at an empty line
     TabixIndex tbx;
     HtsIterator itr;  // set by `jump_to`
     std::vector<std::string_view> fields;

@@ -19,7 +19,8 @@ int64_t last_pos1(const bcf1_t& record) { return record.pos + record.rlen; }
 
 void BCFFilteredReader::init_params() {
     if (bcf_file_name.empty())
-        error("[%s:%d %s] bcf_file_name is empty", TESSARY_HERE, kInitParams);
+        error("[%s:%d %s] bcf_file_name is empty (give the variant sites with --vcf)", TESSARY_HERE,
+              kInitParams);
     add_targets(target_loci, target_region, target_file_name, kInitParams);
     if (!sex_map_file_name.empty()) load_sex_map(sex_map, sex_map_file_name, kInitParams);
     open_input();

@@ -63,6 +63,7 @@ bool genomeChunk::has(Placeholder type) const { return std::ranges::count(v_type
 
 void genomeChunk::add_intervals(const char* interval, const genomeLoci* targets) {
     tsv_reader file;
+    file.stops_at_empty_line = false;
     if (!file.open(interval))
         error("[E:%s:%d %s] Cannot open file %s for reading", TESSARY_HERE, "init", interval);
     // An empty line does not end this list: it is a line with too few columns.

@@ -20,6 +20,7 @@ bool parse_position(const std::string& text, int32_t& pos1) {
 void append_listed(std::vector<GenomeInterval>& intervals, const std::string& file_name) {
     tsv_reader list;
     list.delimiter = '\n';  // each line is one field
+    list.stops_at_empty_line = false;
     if (!list.open(file_name)) {
         if (access(file_name.c_str(), R_OK) != 0) return;
         error("Cannot read intervals from %s: it is not a text file", file_name.c_str());

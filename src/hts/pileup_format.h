@@ -29,6 +29,9 @@ struct DropletTable : PileupTable {
 constexpr DropletTable kDropletTable{
     {".cel.gz", "#DROPLET_ID\tBARCODE\tNUM.READ\tNUM.UMI\tNUM.UMIwSNP\tNUM.SNP\n"}};
 
+/// NUM.UMI of every droplet when the producer was told to skip the UMI file.
+constexpr const char* kSkippedUmiCount = ".";
+
 /// The same file without NUM.UMIwSNP: nothing writes this form, but the matrix command reads it.
 struct ShortDropletTable : PileupTable {
     enum Column { kId, kBarcode, kReads, kUmis, kSnps };

@@ -16,7 +16,8 @@ constexpr const char* kInitParams = "void SAMFilteredReader::init_params()";
 
 void SAMFilteredReader::init_params() {
     if (sam_file_name.empty())
-        error("[%s:%d %s] sam_file_name is empty", TESSARY_HERE, kInitParams);
+        error("[%s:%d %s] sam_file_name is empty (give the alignments with --sam)", TESSARY_HERE,
+              kInitParams);
     add_targets(target_loci, target_region, target_file_name, kInitParams);
     open_input();
 
@@ -141,8 +142,15 @@ bool SAMFilteredReader::load_index(bool warn_only) {
         check_binning_index(sam_file_name, ".bai");
     idx.reset(sam_index_load(fp.get(), sam_file_name.c_str()));
     if (idx) return true;
-    if (!warn_only) error("[%s:%d %s] Cannot load index", TESSARY_HERE, kSignature);
-    warning("[%s] Cannot load index", kSignature);
+    // htslib looks for it beside the file, under the file's name with one of these added.
+    const char* name = sam_file_name.c_str();
+    const std::string where = strprintf("(%s: the index must stand beside it, as %s%s)", name, name,
+                                        format == cram  ? ".crai"
+                                        : format == bam ? ".bai or .csi"
+                                                        : ".csi");
+    if (!warn_only)
+        error("[%s:%d %s] Cannot load index %s", TESSARY_HERE, kSignature, where.c_str());
+    warning("[%s] Cannot load index %s", kSignature, where.c_str());
     return false;
 }
 

@@ -28,7 +28,11 @@ void LibrarySink::add_read(const WalkedRead& read) {
     ++library_.cell_reads[read.droplet];
     const UmiKey umi = blocks_ || !read.bases.empty() ? library_.umi_codec.encode(read.umi) : 0;
     if (blocks_) blocks_->add_read(read, umi);
-    if (!read.on_vcf_contig) return;
+    if (!read.on_vcf_contig) {
+        // A read on a contig that the VCF lacks is in no class, but an unmapped one gives no base.
+        if (!read.mapped) ++noninformative_;
+        return;
+    }
 
     int new_umis = 0;
     for (const SiteBase& base : read.bases)

@@ -57,7 +57,7 @@ void write_droplet_rows(OutputFile& file, const sc_dropseq_lib_t& library, UmiBl
     for (int32_t cell = 0; cell < library.nbcs(); ++cell) {
         row.clear();
         append(row, first_droplet + cell, '\t', library.bcs[cell], '\t', library.cell_reads[cell],
-               '\t', blocks ? std::to_string(blocks->count_umis(cell)) : ".", '\t',
+               '\t', blocks ? std::to_string(blocks->count_umis(cell)) : kSkippedUmiCount, '\t',
                library.cell_uniq[cell], '\t', library.cell_snps[cell], '\n');
         file.write(row);
     }

@@ -29,7 +29,7 @@ ReadWalk::ReadWalk(WalkInputs& inputs, const WalkOptions& options, const WalkRul
 
 ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
-        window_.emplace(inputs_.variants, inputs_.reads.hdr.get(), rules_, sink);
+        window_.emplace(inputs_.variants, options_.sam, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
     inputs_.variants.cdr.stop_reading();
     // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
@@ -48,7 +48,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
 
     WalkedRead read;
     AlignedBlock span{};
-    if (is_mapped(record)) {
+    read.mapped = is_mapped(record);
+    if (read.mapped) {
         if (window_) check_order(record);
         span = find_blocks(record);
         read.tid = record->core.tid;
@@ -56,7 +57,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     }
     read.reverse = bam_is_rev(record);
     read.on_vcf_contig = window_ && window_->advance(read.tid, span);
-    if (!read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
+    // An unmapped read is on no contig that the VCF could lack: it is a read without a base.
+    if (read.mapped && !read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
 
     tags_.take(record);
     const std::optional<std::string_view> barcode = tags_.barcode();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/hts_utils.h"
 
 namespace tessary {
@@ -21,11 +22,24 @@ bool is_before(const SiteWindow::Site& site, int32_t rid, int32_t pos1) {
     return site.rid != rid ? site.rid < rid : site.pos1 < pos1;
 }
 
+/// Enough of a header's contigs to show how it names them: "1, 2, 3 and 22 more", or "none".
+template <class Header>
+std::string first_contigs(const Header* header, int32_t n_contigs) {
+    constexpr int32_t kShown = 3;
+    if (n_contigs == 0) return "none";
+    std::string names;
+    for (int32_t id = 0; id < std::min(n_contigs, kShown); ++id)
+        append(names, id > 0 ? ", " : "", contig_label(header, id));
+    if (n_contigs > kShown) catprintf(names, " and %d more", n_contigs - kShown);
+    return names;
+}
+
 }  // namespace
 
-SiteWindow::SiteWindow(BCFFilteredReader& variants, sam_hdr_t* read_header, const WalkRules& rules,
-                       WalkSink& sink)
+SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_name,
+                       sam_hdr_t* read_header, const WalkRules& rules, WalkSink& sink)
     : variants_(variants),
+      reads_name_(reads_name),
       read_header_(read_header),
       rules_(rules),
       sink_(sink),
@@ -98,12 +112,17 @@ void SiteWindow::require_matched_contig() const {
     const char* problem =
         "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "
         "chromosome names are duplicated";
+    const std::string names =
+        strprintf("(%s names the contigs %s; %s names %s)", reads_name_.c_str(),
+                  first_contigs(read_header_, sam_hdr_nref(read_header_)).c_str(),
+                  variants_.bcf_file_name.c_str(),
+                  first_contigs(variants_.header(), contig_count(variants_.header())).c_str());
     if (rules_.absent_contig_check == AbsentContigCheck::kNone)
-        error("[E:%s] %s", rules_.command.signature().c_str(), problem);
+        error("[E:%s] %s %s", rules_.command.signature().c_str(), problem, names.c_str());
     error(
         "%s. This usually can be resolved by rewriting the contig lines of the VCF header from the "
-        "reference's FASTA index (.fai)",
-        problem);
+        "reference's FASTA index (.fai) %s",
+        problem, names.c_str());
 }
 
 void SiteWindow::check_absent_contig(int32_t tid) const {

@@ -26,8 +26,8 @@ public:
 
     /// Matches the contigs of the two headers and reads the first variant. Contigs in different
     /// orders, no contig in common and a VCF without records are fatal.
-    SiteWindow(BCFFilteredReader& variants, sam_hdr_t* read_header, const WalkRules& rules,
-               WalkSink& sink);
+    SiteWindow(BCFFilteredReader& variants, const std::string& reads_name, sam_hdr_t* read_header,
+               const WalkRules& rules, WalkSink& sink);
 
     /// Moves on to a read that spans `span` on contig `tid`, or on `kNoContig`, and tells whether
     /// the VCF has that contig. Reads must come in order; variants out of order are fatal.
@@ -54,6 +54,7 @@ private:
     bool may_hold_undeclared(int32_t tid) const;
 
     BCFFilteredReader& variants_;
+    std::string reads_name_;
     sam_hdr_t* read_header_;
     WalkRules rules_;
     WalkSink& sink_;

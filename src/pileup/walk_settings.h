@@ -63,6 +63,7 @@ struct WalkRules {
     AbsentContigCheck absent_contig_check = AbsentContigCheck::kEveryRead;
 
     bool check_contig_order = true;
+    /// Mapped reads on a contig that the VCF lacks are dropped before their barcode is taken.
     bool drop_reads_off_vcf_contigs = false;
     bool empty_tag_group_is_missing_tag = false;
     const char* random_umi_prefix = "";

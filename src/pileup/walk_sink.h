@@ -30,6 +30,7 @@ struct WalkedRead {
     int32_t droplet = 0;
     std::string_view umi;
     int32_t tid = -1;  // contig id in the reads' header
+    bool mapped = false;
     bool reverse = false;
     std::span<const AlignedBlock> blocks;
 

@@ -115,13 +115,22 @@ TEST_F(Sorvane, ReadsAlignmentsDirectly) {
     const std::string read = " 60 4M * 0 0 AAAA IIII CB:Z:X UB:Z:U\n";
     write("in.sam", tabs("@SQ SN:1 LN:99\n@SQ SN:2 LN:99\n"
                          "r 0 1 1" +
-                         read + "r 0 1 1" + read + "r 0 2 1" + read));
+                         read + "r 0 1 1" + read + "r 0 2 1" + read +
+                         "r 4 * 0 60 * * 0 0 AAAA IIII CB:Z:X UB:Z:V\n"));
 
     // Without the site filter the record with three alleles is a SNP, but one without genotypes.
     const std::string unfiltered = "--sam in.sam --min-mac 0 --min-callrate 0";
     EXPECT_EQ(best(unfiltered), "0 X 4 4" + kThreeRefs.substr(7));
     EXPECT_THAT(best(unfiltered + " --tag-group  --tag-UMI  --min-total 2"), StartsWith("0 . 4 8"));
     EXPECT_EQ(best(unfiltered + " --min-total 3"), "");  // the read on contig 2 does not count
+
+    // Let through, the unmapped read is one without a base; the one on contig 2 stays in no class.
+    const RunResult run = sorvane(unfiltered + " --excl-flag 3840");
+    ASSERT_THAT(run, Succeeds());
+    for (const char* total :
+         {"input reads : 4\n", "considered barcodes : 3\n", "noninformative reads : 1\n",
+          "redundant reads : 1\n", "pass-filtered reads : 1\n"})
+        EXPECT_THAT(run.err, HasSubstr(total));
 
     // With it another record is the first, where B is 1/1 with the probability 0.9999 only:
     // ln(0.9999 / 297 + 0.00005 x 446 / 297) + 2 ln(1 / 297) is -17.06 instead of -17.08.

@@ -36,7 +36,7 @@ h:1 exon 2147483000 2147483647 + .|transcript_id 'I1'; gene_type 'other';
 
 constexpr const char* kDroplets = R"(#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP
 0 TT 1 9 0 9
-1 AA 9 . 0 9
+1 AA 9 1 0 9
 2 GG 9 9 9 1
 )";
 
@@ -188,7 +188,7 @@ TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
                                                          {"--min-snp", "B TT 1; B AA 1"}};
     for (const char* droplets :
          {kDroplets,
-          "#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 9 9\n1 AA 9 . 9\n2 GG 9 9 1\n"}) {
+          "#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 9 9\n1 AA 9 1 9\n2 GG 9 9 1\n"}) {
         dir.write_gzip("p.cel.gz", tabs(droplets));
         for (const auto& [option, counts] : cases) {
             const RunResult result = run(umis, {option, "9", "--group-list", "absent"});
@@ -223,7 +223,11 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"a\n", "NUM.UMI (NUM.UMIwSNP-optional) NUM.SNP"},
         {kDroplets + std::string("4 CC 1 1 1 1\n"), "4 is different from expected DROPLET_ID 3."},
         {kDroplets + std::string("3 lane 2 1 1 1 1\n"), "Does its barcode hold a space?"},
-        {kDroplets + std::string("3 CC 1 1 1\n"), "Cannot access field"}};
+        {kDroplets + std::string("3 CC 1 1 1\n"), "Cannot access field"},
+        {kDroplets + std::string("3 CC 1 . 1 1\n"),
+         "NUM.UMI is \".\": the pileup was made with --skip-umi, so p.umi.gz, if there is one, is "
+         "from another run. Make the pileup again without --skip-umi (p.cel.gz, line 5)"},
+        {"#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 . 9\n", "made with --skip-umi"}};
     for (const auto& [droplets, message] : droplet_files) {
         dir.write_gzip("p.cel.gz", tabs(droplets));
         EXPECT_THAT(run(""), FailsWith(message));

@@ -1,5 +1,7 @@
 #include "expression/gtf.h"
 
+#include <optional>
+
 #include "expression/gtf_attributes.h"
 #include "expression/gtf_text.h"
 #include "framework/utils.h"
@@ -66,7 +68,10 @@ TEST_F(Gtf, LoadsBothDialectsUpToAnEmptyLine) {
 3 gene 5 9 + .|gene_id 'unread';)");
     for (const std::string& name : {dir.write("genes.gtf", text), dir.write_gzip("z.gz", text)}) {
         SCOPED_TRACE(name);
-        const gtf genes(name.c_str());
+        std::optional<gtf> loaded;
+        EXPECT_THAT(stderr_of([&] { loaded.emplace(name.c_str()); }),
+                    HasSubstr("Line 18 of " + name + " is empty, which ends its list"));
+        const gtf& genes = *loaded;
         ASSERT_THAT(genes.genesById, ElementsAre(Key("G"), Key("H")));
         const gtfGene &g = *genes.genesById.at("G"), &h = *genes.genesById.at("H");
         EXPECT_EQ(std::tie(g.seqname, g.fwd, g.gene_name, g.gene_type),

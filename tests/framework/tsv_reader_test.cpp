@@ -37,6 +37,45 @@ TEST(TextReader, SplitsPlainAndCompressedFilesUpToAnEmptyLine) {
     EXPECT_EQ(read_rows(dir.write("unended", "x y")), (Rows{{"x", "y"}}));
 }
 
+TEST(TextReader, WarnsOfLinesAfterTheEmptyLineThatEndsIt) {
+    const TempDir dir;
+    const struct {
+        const char *text, *warning;
+    } cases[] = {
+        {"a\n\nb\n", "Line 2 of"},         {"a\n \t\n\n c\n", "Line 2 of"},
+        {"a\nb\n\r\n\n\n d", "Line 3 of"}, {"a\n\n\n", nullptr},
+        {"a\n\n \n\t\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& path :
+             {dir.write("plain", c.text), dir.write_gzip("x.gz", c.text)}) {
+            SCOPED_TRACE(path + " " + testing::PrintToString(c.text));
+            tsv_reader reader(path);
+            const std::string printed = stderr_of([&] { read_rows(reader); });
+            // Once ended, the input stays ended.
+            EXPECT_EQ(reader.read_line(), 0);
+            if (!c.warning) {
+                EXPECT_EQ(printed, "");
+                continue;
+            }
+            EXPECT_THAT(printed, HasSubstr(std::string(c.warning) + " " + path +
+                                           " is empty, which ends its list: the lines after it "
+                                           "were not read"));
+            EXPECT_EQ(stderr_of([&] { reader.read_line(); }), "");
+        }
+    }
+}
+
+TEST(TextReader, PassesOverAByteOrderMarkAtTheStart) {
+    const TempDir dir;
+    const std::string text = "\xEF\xBB\xBFx y\n\xEF\xBB\xBFz\n";
+    for (const std::string& path : {dir.write("plain", text), dir.write_gzip("gzip", text)}) {
+        EXPECT_EQ(read_rows(path), (Rows{{"x", "y"}, {"\xEF\xBB\xBFz"}})) << path;
+        EXPECT_EQ(read_rows(path, '\t'), (Rows{{"x y"}, {"\xEF\xBB\xBFz"}})) << path;
+    }
+    EXPECT_EQ(read_rows(dir.write("mark", "\xEF\xBB\xBF")), Rows{});
+}
+
 TEST(TextReader, ReadsTextThatLooksLikeAnotherFormat) {
     const TempDir dir;
     for (const char* line : {"1 2 3 4 5 6\n", "a 2 3 4 5\n", "a 2 3 4 5 6\n", "a 2 3\n", ">a\n",

@@ -94,7 +94,7 @@ TEST_F(VariantInput, RefusesWhatItCannotOpen) {
         std::string path, targets;
         std::vector<std::string> messages;
     } cases[] = {
-        {"", "", {"bcf_file_name is empty"}},
+        {"", "", {"bcf_file_name is empty (give the variant sites with --vcf)"}},
         {dir.path("none"), "", {"Skipping to read non-existent", "Cannot open any of the input"}},
         {dir.write("text", "hello\n"), "", {"Not a VCF/BCF file"}},
         {dir.write("in.xz", xz_start(kCalls)), "", {"in.xz"}},

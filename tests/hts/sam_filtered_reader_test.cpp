@@ -111,12 +111,16 @@ TEST_F(AlignmentReader, RefusesWhatItCannotOpen) {
     const struct {
         std::string path, region, targets, message;
     } cases[] = {
-        {"", "", "", "sam_file_name is empty"},
+        {"", "", "", "sam_file_name is empty (give the alignments with --sam)"},
         {dir.path("none"), "", "", "Cannot open " + dir.path("none")},
         {dir.write("text", "hello\n"), "", "", "is not a SAM/BAM/CRAM file"},
         {dir.write("in.xz", xz_start(kSam)), "", "", "in.xz"},
         {dir.write_bgzf("cut.bam", "BAM\1"), "", "", "Cannot read header from"},
-        {write_reads(dir, "plain.bam", kSam), "1:1-9", "", "Cannot load index"},
+        {write_reads(dir, "plain.bam", kSam), "1:1-9", "",
+         "Cannot load index (" + dir.path("plain.bam") + ": the index must stand beside it, as " +
+             dir.path("plain.bam") + ".bai or .csi)"},
+        {write_reads(dir, "plain.cram", kSam), "1:1-9", "", "plain.cram.crai)"},
+        {dir.write("plain.sam", kSam), "1:1-9", "", "plain.sam.csi)"},
         {bam, "none:1-9", "", "no informative interval found in"},
         {bam, "", "1 1 9\n1 5\n", "Less than 3 columns observed in line 2 of"},
         {bam, "1:1-9", "2 1 9\n", "overlaps the region 1:1-9"},

@@ -57,6 +57,29 @@ TEST(Pileup, WritesTheFourFilesAndTheTotals) {
         EXPECT_THAT(run.err, HasSubstr(total));
 }
 
+TEST(Pileup, CountsUnmappedReadsAmongThoseWithoutABase) {
+    const Experiment e;
+    write_example(e);
+    // One unmapped read placed beside its mate, one without a place. The filters let both through.
+    std::string reads = e.read("in.sam");
+    const std::string placed = read_line(4, "1", 12, "*", "AC", "CB:Z:x UB:Z:un");
+    reads.insert(reads.find(read_line(1024, "1", 12, "1M", "A", "CB:Z:duplicate UB:Z:GG")), placed);
+    e.write("in.sam", reads + read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un"));
+    for (const auto& [command, options] :
+         {std::pair("dsc-pileup", Arguments{"--excl-flag", "3840", "--exclude-flag", "1792"}),
+          std::pair("digital-pileup", Arguments{"--excl-flag", "3840"})}) {
+        SCOPED_TRACE(command);
+        const RunResult run = e.produce(command, options);
+        ASSERT_THAT(run, Succeeds());
+        // Of the 11 reads with a barcode, the one on contig M is in no class.
+        for (const char* total :
+             {"input reads : 12\n", "read-QC-passed reads : 11 \n", "considered barcodes : 11\n",
+              "noninformative reads : 5\n", "base-QC-failed reads : 1\n", "redundant reads : 1\n",
+              "pass-filtered reads : 3\n"})
+            EXPECT_THAT(run.err, HasSubstr(total));
+    }
+}
+
 TEST(Pileup, TheOlderCommandMergesTheStrands) {
     const Experiment e;
     write_example(e);
@@ -103,7 +126,9 @@ TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
 TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
     const Experiment e;
     write_example(e);
-    for (const auto& [list, warns] : {std::pair("x-1\n", true), std::pair("x\n", false)}) {
+    // A spreadsheet program begins its text files with a byte-order mark.
+    for (const auto& [list, warns] :
+         {std::pair("x-1\n", true), std::pair("x\n", false), std::pair("\xEF\xBB\xBFx\n", false)}) {
         e.write("list", list);
         for (const char* command : {"dsc-pileup", "dsc-dump"}) {
             const RunResult run = e.produce(command, {"--group-list", "list"});
@@ -114,6 +139,19 @@ TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
                 << command << " " << list;
         }
     }
+}
+
+TEST(Pileup, TheMatrixCommandRefusesAUmiFileLeftByAnotherRun) {
+    const Experiment e;
+    write_example(e);
+    e.write("list", "x\n");
+    e.write("genes.gtf", "");
+    ASSERT_THAT(e.produce("dsc-pileup", {"--group-list", "list"}), Succeeds());
+    ASSERT_THAT(e.produce("dsc-pileup", {"--skip-umi"}), Succeeds());
+    ASSERT_TRUE(e.exists("out.umi.gz"));
+    EXPECT_THAT(e.run({"plp-make-dge-matrix", "--plp", "out", "--gtf", "genes.gtf", "--out", "m"}),
+                FailsWith("the pileup was made with --skip-umi, so out.umi.gz, if there is one, is "
+                          "from another run"));
 }
 
 TEST(Pileup, WarnsTenTimesAboutMissingTags) {
@@ -228,8 +266,20 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          site_line("1", 5),
          "",
          "has 1 before 2, but VCF/BCF file has 1 after 2"},
-        {"dsc-pileup", {"X"}, "", "", "duplicated. This usually can be resolved by rewriting"},
-        {"digital-pileup", {"X"}, site_line("X", 5), "", "some chromosome names are duplicated\n"},
+        {"dsc-pileup",
+         {"X"},
+         "",
+         "",
+         "duplicated. This usually can be resolved by rewriting the contig lines of the VCF header "
+         "from the reference's FASTA index (.fai) (in.sam names the contigs 1, 2; in.vcf names "
+         "X)\n"},
+        {"digital-pileup",
+         {"chr1", "chr2", "chr3", "chrX"},
+         site_line("chrX", 5),
+         "",
+         "some chromosome names are duplicated (in.sam names the contigs 1, 2; in.vcf names chr1, "
+         "chr2, chr3 and 1 more)\n"},
+        {"dsc-pileup", {}, "", "", "(in.sam names the contigs 1, 2; in.vcf names none)"},
         {"digital-pileup",
          {"X"},
          "",
@@ -278,6 +328,12 @@ TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
     write_example(e);
     const Arguments inputs = {"dsc-pileup", "--sam", "in.sam", "--vcf", "in.vcf"};
     EXPECT_THAT(e.run(inputs), FailsWith("(int32_t, char**)] --out parameter is missing"));
+    EXPECT_THAT(e.run({"dsc-pileup", "--vcf", "in.vcf", "--out", "out"}),
+                FailsWith("sam_file_name is empty (give the alignments with --sam)"));
+    EXPECT_THAT(e.run({"digital-pileup", "--sam", "in.sam", "--out", "out"}),
+                FailsWith("bcf_file_name is empty (give the variant sites with --vcf)"));
+    EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--region", "1:1-9", "--out", "out"}),
+                FailsWith("Cannot load index (in.sam: the index must stand beside it"));
     EXPECT_THAT(e.produce("dsc-pileup", {"--tag-group", "CBX"}),
                 FailsWith("cmdVellDscPileup] Cannot recognize group tag CBX. It is suppose"));
     EXPECT_THAT(e.produce("dsc-dump", {"--tag-UMI", "U"}), FailsWith("recognize UMI tag U."));
