@@ -1,13 +1,12 @@
 // dsc-dump: one row per read, dealt out by barcode to chunk files that each fit in memory.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "framework/Error.h"
 #include "framework/option_rows.h"
+#include "framework/run_files.h"
 #include "framework/utils.h"
 #include "pileup/dump_format.h"
 #include "pileup/pileup_commands.h"
@@ -71,7 +70,7 @@ DumpOptions parse_options(int32_t argc, char** argv) {
 
 std::vector<OutputFile> create_chunk_files(const DumpOptions& options) {
     const std::string directory = chunk_directory(options.out);
-    if (mkdir(directory.c_str(), 0775) != 0) {
+    if (make_folder(directory, 0775) != 0) {
         if (errno != EEXIST) error("Cannot create the directory %s", directory.c_str());
         warning(
             "Warning: The directory %s already exists. Some existing files in the directory may "
