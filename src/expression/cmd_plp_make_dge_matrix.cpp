@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,16 @@ std::string matrix_directory(const std::string& out, std::string_view type) {
     return out + '/' + std::string(type);
 }
 
+void refuse_overwriting_inputs(const MatrixOptions& options) {
+    std::vector<RunInput> inputs = table_inputs("plp", options.plp, {&kDropletTable, &kUmiTable});
+    inputs.push_back({"gtf", options.gtf});
+    std::vector<std::string> outputs;
+    for (const std::string_view type : {kExonType, kGeneType, kTranscriptType})
+        std::ranges::move(count_matrix_files(matrix_directory(options.out, type)),
+                          std::back_inserter(outputs));
+    refuse_outputs_over_inputs(inputs, outputs);
+}
+
 gtf load_annotation(const MatrixOptions& options) {
     notice("Opening GTF file %s...", options.gtf.c_str());
     return gtf(options.gtf.c_str(), options.gene_types, options.gtf_add_chr, options.gtf_remove_chr,
@@ -113,6 +124,7 @@ void write_matrices(const std::string& out, const std::vector<CountMatrix>& matr
 
 int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     const MatrixOptions options = parse_options(argc, argv);
+    refuse_overwriting_inputs(options);
     make_directory(options.out, "FATAL ERROR -- Cannot create a directory");
     notice("Analysis Started");
 

@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+
+#include "framework/Error.h"
 
 namespace tessary {
 namespace {
@@ -27,9 +28,37 @@ std::vector<std::string>& made_folders() {
     return folders;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
 }  // namespace
+
+void refuse_outputs_over_inputs(const std::vector<RunInput>& inputs,
+                                const std::vector<std::string>& outputs) {
+    struct ExistingInput {
+        const RunInput* input;
+        struct stat status;
+    };
+    std::vector<ExistingInput> existing;
+    for (const RunInput& input : inputs) {
+        struct stat status {};
+        if (!input.path.empty() && stat(input.path.c_str(), &status) == 0)
+            existing.push_back({&input, status});
+    }
+    for (const std::string& output : outputs) {
+        struct stat status {};
+        if (stat(output.c_str(), &status) != 0) continue;
+        for (const ExistingInput& input : existing)
+            if (same_file(status, input.status))
+                error(
+                    "Cannot write %s: it is the --%s file %s. Give --out a prefix whose files are "
+                    "not among the inputs",
+                    output.c_str(), input.input->option.c_str(), input.input->path.c_str());
+    }
+}
 
 void note_written_file(const std::string& path) {
     struct stat status {};

@@ -1,12 +1,25 @@
-// The files that one run has written, so that a run that fails leaves nothing behind that could
-// pass for a result.
+// The files of one run: the check that no output is one of its inputs, and the list of what it
+// has written, so that a run that fails leaves nothing behind that could pass for a result.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace tessary {
+
+/// A file that a run reads, and the option that names it ("vcf" for --vcf).
+struct RunInput {
+    std::string option;
+    std::string path;
+};
+
+/// Fatal, before anything is written, when one of the outputs is one of the inputs: the same
+/// device and inode, whatever link or spelling of the path leads there. Outputs and inputs that
+/// do not exist yet pass.
+void refuse_outputs_over_inputs(const std::vector<RunInput>& inputs,
+                                const std::vector<std::string>& outputs);
 
 /// Notes a file that the run has just opened for writing. Only regular files are noted: a device
 /// or a pipe is never taken away.

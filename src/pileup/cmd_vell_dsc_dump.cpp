@@ -1,5 +1,6 @@
 // dsc-dump: one row per read, dealt out by barcode to chunk files that each fit in memory.
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ std::vector<OutputFile> create_chunk_files(const DumpOptions& options) {
     return files;
 }
 
+void refuse_overwriting_inputs(const DumpOptions& options) {
+    std::vector<std::string> outputs = table_paths(options.out, {&kDumpBarcodeTable});
+    if (!options.walk.vcf.empty()) outputs.push_back(kDumpVariantTable.path(options.out));
+    for (int32_t chunk = 0; chunk < std::min(options.chunks, kMostChunks); ++chunk)
+        outputs.push_back(chunk_path(options.out, chunk));
+    refuse_outputs_over_inputs(options.walk.files(), outputs);
+}
+
 /// Writes each read to its chunk as it comes, and keeps only the barcodes and the sites.
 class DumpSink : public WalkSink {
 public:
@@ -155,6 +164,7 @@ private:
 
 int32_t cmdVellDscDump(int32_t argc, char** argv) {
     const DumpOptions options = parse_options(argc, argv);
+    refuse_overwriting_inputs(options);
     const bool with_variants = !options.walk.vcf.empty();
     const WalkRules rules{
         .command = {TESSARY_HERE, "cmdVellDscDump"},
