@@ -14,7 +14,7 @@ namespace tessary {
 void write_lmix(const std::string& out, const sc_dropseq_lib_t& library,
                 const std::vector<PopulationFit>& fits, Edition edition) {
     const bool is_old = edition == Edition::kOld;
-    OutputFile file(out + ".lmix", Compression::kNone);
+    OutputFile file(out + kLmixSuffix, Compression::kNone);
     hprintf(file, "INT_ID\tBARCODE\tNSNPs\tNREADs\tDBL.LLK\tSNG.LLK\t%s\n",
             is_old ? "LOG.BF\tBFpSNP" : "BF.SINGLET\tBF.SINGLET.PER.SNP");
     for (int32_t cell = 0; cell < library.nbcs(); ++cell) {
@@ -32,7 +32,7 @@ void write_lmix(const std::string& out, const sc_dropseq_lib_t& library,
 }
 
 void write_ldist(const std::string& out, DropletPairs& pairs, std::span<const int32_t> order) {
-    OutputFile file(out + ".ldist.gz", Compression::kBgzf);
+    OutputFile file(out + kLdistSuffix, Compression::kBgzf);
     file.write("ID1\tID2\tNSNP\tREAD1\tREAD2\tREADMIN\tLLK0\tLLK2\tLDIFF\tDIFF.SNP\n");
     for (size_t rank = 0; rank < order.size(); ++rank) {
         const int32_t cell = order[rank];
@@ -50,19 +50,19 @@ void write_ldist(const std::string& out, DropletPairs& pairs, std::span<const in
 
 void write_initial_clusters(const ClusterOptions& options, const DropletPileups& droplets,
                             const Assignment& initial) {
-    OutputFile file(options.out + ".clust0.samples.gz", Compression::kBgzf);
+    OutputFile file(options.out + kInitialCallsSuffix, Compression::kBgzf);
     file.write("INT_ID\tBARCODE\tCLUST0\n");
     for (int32_t cell = 0; cell < droplets.size(); ++cell)
         hprintf(file, "%d\t%s\t%d\n", cell, droplets.library().bcs.c_str(cell), initial[cell]);
     file.close();
-    write_cluster_vcf(options.out + ".clust0.vcf.gz", droplets, initial, options.model.n_clusters);
+    write_cluster_vcf(options.out + kInitialVcfSuffix, droplets, initial, options.model.n_clusters);
 }
 
 void write_results(const ClusterOptions& options, const DropletPileups& droplets,
                    const Clustering& clustering) {
-    write_cluster_vcf(options.out + ".clust1.vcf.gz", droplets, clustering.singlets,
+    write_cluster_vcf(options.out + kVcfSuffix, droplets, clustering.singlets,
                       options.model.n_clusters);
-    CallFile file = CallFile::of_clusters(options.out + ".clust1.samples.gz");
+    CallFile file = CallFile::of_clusters(options.out + kCallsSuffix);
     for (int32_t cell = 0; cell < droplets.size(); ++cell)
         file.write(cell, droplets.library(), cell, clustering.calls[cell]);
     file.close();

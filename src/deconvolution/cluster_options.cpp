@@ -60,6 +60,26 @@ OptionTable option_table(ClusterOptions& options, Edition edition) {
     return table;
 }
 
+std::vector<RunInput> cluster_inputs(const ClusterOptions& options, Edition edition) {
+    std::vector<RunInput> inputs = sc_dropseq_lib_t::plp_files(options.plp);
+    inputs.push_back({"init-cluster", options.init_cluster});
+    // kithra-old accepts --group-list without reading it.
+    if (edition == Edition::kCurrent) inputs.push_back({"group-list", options.filters.group_list});
+    return inputs;
+}
+
+std::vector<std::string> cluster_outputs(const ClusterOptions& options, Edition edition) {
+    std::vector<const char*> suffixes = {kLmixSuffix, kVcfSuffix, kCallsSuffix};
+    if (options.aux_files) {
+        suffixes.insert(suffixes.end(), {kInitialCallsSuffix, kInitialVcfSuffix});
+        if (edition == Edition::kOld) suffixes.push_back(kLdistSuffix);
+    }
+    std::vector<std::string> paths;
+    paths.reserve(suffixes.size());
+    for (const char* suffix : suffixes) paths.push_back(options.out + suffix);
+    return paths;
+}
+
 }  // namespace
 
 ClusterOptions parse_cluster_options(int32_t argc, char** argv, Edition edition) {
@@ -72,6 +92,7 @@ ClusterOptions parse_cluster_options(int32_t argc, char** argv, Edition edition)
     if (model.n_clusters < 0) error("--nsample must be at least 1, but is %d", model.n_clusters);
     require_probability(kDoubletPriorOption.name, model.doublet_prior);
     if (model.geno_error > 1) error("--geno-error must be at most 1, but is %g", model.geno_error);
+    refuse_outputs_over_inputs(cluster_inputs(options, edition), cluster_outputs(options, edition));
     return options;
 }
 

@@ -8,6 +8,12 @@
 
 namespace tessary {
 
+/// The files that the two commands write under --out.
+constexpr const char *kLmixSuffix = ".lmix", *kLdistSuffix = ".ldist.gz";
+constexpr const char *kInitialCallsSuffix = ".clust0.samples.gz",
+                     *kInitialVcfSuffix = ".clust0.vcf.gz";
+constexpr const char *kCallsSuffix = ".clust1.samples.gz", *kVcfSuffix = ".clust1.vcf.gz";
+
 /// Which of the two commands is running.
 enum class Edition { kCurrent, kOld };
 

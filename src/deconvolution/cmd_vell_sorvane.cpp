@@ -1,6 +1,7 @@
 // sorvane: assigns each droplet to one of the individuals of a VCF, or to two of them.
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ SorvaneOptions parse_options(int32_t argc, char** argv) {
     parse_command_line(argc, argv, option_table(options));
     options.alphas = alpha_grid(options.alphas);
     require_probability(kDoubletPriorOption.name, options.doublet_prior);
+
+    std::vector<RunInput> inputs = options.walk.files();
+    if (!options.plp.empty())
+        std::ranges::move(sc_dropseq_lib_t::plp_files(options.plp), std::back_inserter(inputs));
+    refuse_outputs_over_inputs(inputs, {options.out + ".best"});
     return options;
 }
 

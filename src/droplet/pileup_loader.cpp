@@ -162,6 +162,10 @@ void restore_read_counts(sc_dropseq_lib_t& library, const std::vector<ListedCoun
 
 }  // namespace
 
+std::vector<RunInput> sc_dropseq_lib_t::plp_files(const std::string& prefix) {
+    return table_inputs("plp", prefix, {&kDropletTable, &kSnpTable, &kBaseTable});
+}
+
 int64_t sc_dropseq_lib_t::load_from_plp(const std::string& prefix, BCFFilteredReader* vr,
                                         const GenotypeModel& model, bool loadUMI) {
     if (loadUMI) error("[E:%s] loadUMI = true option is not implemented yet", kSignature);

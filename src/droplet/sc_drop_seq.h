@@ -15,6 +15,7 @@
 #include "droplet/text_table.h"
 #include "droplet/umi_codec.h"
 #include "framework/hts_handles.h"
+#include "framework/run_files.h"
 
 namespace tessary {
 
@@ -87,6 +88,9 @@ public:
     /// Malformed files are fatal, and so is `loadUMI`.
     int64_t load_from_plp(const std::string& prefix, BCFFilteredReader* vr = nullptr,
                           const GenotypeModel& model = {}, bool loadUMI = false);
+
+    /// The files under the prefix that `load_from_plp` reads, as inputs of the option --plp.
+    static std::vector<RunInput> plp_files(const std::string& prefix);
 
     /// Whether a droplet and a cluster are of one individual, given the SNPs' frequencies.
     dropD calculate_droplet_clust_distance(std::span<const SnpPileup> droplet,

@@ -1,10 +1,9 @@
 #include "expression/cmd_plp_make_dge_matrix.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "expression/umi_counter.h"
 #include "framework/Error.h"
 #include "framework/option_rows.h"
+#include "framework/run_files.h"
 
 namespace tessary {
 namespace {
@@ -79,8 +79,22 @@ MatrixOptions parse_options(int32_t argc, char** argv) {
 
 /// An existing directory is refused too, so that the results of two runs never mix.
 void make_directory(const std::string& path, const char* failure) {
-    if (mkdir(path.c_str(), 0777) != 0)
+    if (make_folder(path, 0777) != 0)
         error("%s %s (%s)", failure, path.c_str(), std::strerror(errno));
+}
+
+std::string matrix_directory(const std::string& out, std::string_view type) {
+    return out + '/' + std::string(type);
+}
+
+void refuse_overwriting_inputs(const MatrixOptions& options) {
+    std::vector<RunInput> inputs = table_inputs("plp", options.plp, {&kDropletTable, &kUmiTable});
+    inputs.push_back({"gtf", options.gtf});
+    std::vector<std::string> outputs;
+    for (const std::string_view type : {kExonType, kGeneType, kTranscriptType})
+        std::ranges::move(count_matrix_files(matrix_directory(options.out, type)),
+                          std::back_inserter(outputs));
+    refuse_outputs_over_inputs(inputs, outputs);
 }
 
 gtf load_annotation(const MatrixOptions& options) {
@@ -95,7 +109,7 @@ void write_matrices(const std::string& out, const std::vector<CountMatrix>& matr
     size_t rows = 0, written = 0;
     for (const CountMatrix& matrix : matrices) rows += matrix.rows.size();
     for (const CountMatrix& matrix : matrices) {
-        const std::string directory = out + '/' + std::string(matrix.type);
+        const std::string directory = matrix_directory(out, matrix.type);
         make_directory(directory, "Cannot create directory");
         write_count_matrix(directory, matrix, barcodes, [&] {
             if (written % kRowsPerNotice == 0)
@@ -110,6 +124,7 @@ void write_matrices(const std::string& out, const std::vector<CountMatrix>& matr
 
 int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     const MatrixOptions options = parse_options(argc, argv);
+    refuse_overwriting_inputs(options);
     make_directory(options.out, "FATAL ERROR -- Cannot create a directory");
     notice("Analysis Started");
 

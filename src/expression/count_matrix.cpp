@@ -60,9 +60,14 @@ void write_entries(OutputFile file, const CountMatrix& matrix, size_t columns,
 void write_count_matrix(const std::string& directory, const CountMatrix& matrix,
                         const std::vector<std::string>& barcodes,
                         const std::function<void()>& before_row) {
-    write_barcodes(create(directory + "/barcodes.tsv"), barcodes);
-    write_features(create(directory + "/genes.tsv"), matrix);
-    write_entries(create(directory + "/matrix.mtx"), matrix, barcodes.size(), before_row);
+    const std::vector<std::string> paths = count_matrix_files(directory);
+    write_barcodes(create(paths[0]), barcodes);
+    write_features(create(paths[1]), matrix);
+    write_entries(create(paths[2]), matrix, barcodes.size(), before_row);
+}
+
+std::vector<std::string> count_matrix_files(const std::string& directory) {
+    return {directory + "/barcodes.tsv", directory + "/genes.tsv", directory + "/matrix.mtx"};
 }
 
 }  // namespace tessary

@@ -34,4 +34,7 @@ void write_count_matrix(const std::string& directory, const CountMatrix& matrix,
                         const std::vector<std::string>& barcodes,
                         const std::function<void()>& before_row);
 
+/// The paths of those three files.
+std::vector<std::string> count_matrix_files(const std::string& directory);
+
 }  // namespace tessary

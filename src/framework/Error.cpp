@@ -6,6 +6,8 @@
 #include <ctime>
 #include <new>
 
+#include "framework/run_files.h"
+
 namespace tessary {
 
 int32_t globalVerbosityThreshold = 100;
@@ -43,6 +45,8 @@ void error(const char* format, ...) {
     va_start(args, format);
     print(kFatalHeading, format, args, "\n\n");
     va_end(args);
+    // Before the unwinding closes the outputs that are still open, and so makes them look whole.
+    remove_written_outputs();
     throw pException();
 }
 
@@ -51,6 +55,7 @@ void numerror(const char* format, ...) {
     va_start(args, format);
     print("\nFATAL NUMERIC ERROR - ", format, args, "\n\n");
     va_end(args);
+    remove_written_outputs();
     std::exit(EXIT_FAILURE);
 }
 
@@ -59,6 +64,7 @@ void print_and_exit(const char* format, ...) {
     va_start(args, format);
     print("", format, args, "");
     va_end(args);
+    remove_written_outputs();
     std::exit(EXIT_FAILURE);
 }
 
@@ -123,6 +129,7 @@ int exit_status_of(int (*body)(int, char**), int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     const auto report = [](const char* reason) {
         std::fprintf(stderr, "%s%s\n\n", kFatalHeading, reason);
+        remove_written_outputs();
     };
     try {
         return body(argc, argv);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/Error.h"
+#include "framework/run_files.h"
 
 namespace tessary {
 namespace {
@@ -40,7 +41,12 @@ OutputFile::OutputFile(std::string name, Compression compression, const std::str
         if (create_failure.empty()) error("Cannot create %s: %s", name_.c_str(), reason);
         error("%s (%s: %s)", create_failure.c_str(), name_.c_str(), reason);
     }
+    note_written_file(name_);
     if (compression == Compression::kGzip) shorten_match_search(file_->fp.bgzf->gz_stream);
+}
+
+OutputFile::~OutputFile() {
+    if (file_) remove_written_file(name_);
 }
 
 void OutputFile::write(std::string_view text) {

@@ -20,6 +20,20 @@ std::optional<int32_t> take_last_number(std::string_view& text, char separator) 
 
 }  // namespace
 
+std::vector<std::string> table_paths(const std::string& prefix,
+                                     std::initializer_list<const PileupTable*> tables) {
+    std::vector<std::string> paths;
+    for (const PileupTable* table : tables) paths.push_back(table->path(prefix));
+    return paths;
+}
+
+std::vector<RunInput> table_inputs(const char* option, const std::string& prefix,
+                                   std::initializer_list<const PileupTable*> tables) {
+    std::vector<RunInput> inputs;
+    for (const PileupTable* table : tables) inputs.push_back({option, table->path(prefix)});
+    return inputs;
+}
+
 double frequency_at(const tsv_reader& row) {
     const std::string_view text = row.field_at(SnpTable::kAf);
     const std::optional<double> af = parse_number<double>(text);

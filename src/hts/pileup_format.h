@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "framework/run_files.h"
 #include "framework/tsv_reader.h"
 
 namespace tessary {
@@ -83,6 +85,12 @@ struct UmiTable : PileupTable {
     enum Column { kDroplet, kUmi, kForwardBases, kReverseBases, kFirstBlock };
 };
 constexpr UmiTable kUmiTable{{".umi.gz", ""}};
+
+/// The paths of these files under one prefix, and the same as the inputs of an option.
+std::vector<std::string> table_paths(const std::string& prefix,
+                                     std::initializer_list<const PileupTable*> tables);
+std::vector<RunInput> table_inputs(const char* option, const std::string& prefix,
+                                   std::initializer_list<const PileupTable*> tables);
 
 /// Reads the first line of a file of the set, or of a dump, and returns its number of fields: a
 /// file without one is fatal.

@@ -1,13 +1,13 @@
 // dsc-dump: one row per read, dealt out by barcode to chunk files that each fit in memory.
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "framework/Error.h"
 #include "framework/option_rows.h"
+#include "framework/run_files.h"
 #include "framework/utils.h"
 #include "pileup/dump_format.h"
 #include "pileup/pileup_commands.h"
@@ -71,7 +71,7 @@ DumpOptions parse_options(int32_t argc, char** argv) {
 
 std::vector<OutputFile> create_chunk_files(const DumpOptions& options) {
     const std::string directory = chunk_directory(options.out);
-    if (mkdir(directory.c_str(), 0775) != 0) {
+    if (make_folder(directory, 0775) != 0) {
         if (errno != EEXIST) error("Cannot create the directory %s", directory.c_str());
         warning(
             "Warning: The directory %s already exists. Some existing files in the directory may "
@@ -87,6 +87,14 @@ std::vector<OutputFile> create_chunk_files(const DumpOptions& options) {
     for (int32_t chunk = 0; chunk < options.chunks; ++chunk)
         files.emplace_back(chunk_path(options.out, chunk), Compression::kGzip);
     return files;
+}
+
+void refuse_overwriting_inputs(const DumpOptions& options) {
+    std::vector<std::string> outputs = table_paths(options.out, {&kDumpBarcodeTable});
+    if (!options.walk.vcf.empty()) outputs.push_back(kDumpVariantTable.path(options.out));
+    for (int32_t chunk = 0; chunk < std::min(options.chunks, kMostChunks); ++chunk)
+        outputs.push_back(chunk_path(options.out, chunk));
+    refuse_outputs_over_inputs(options.walk.files(), outputs);
 }
 
 /// Writes each read to its chunk as it comes, and keeps only the barcodes and the sites.
@@ -156,6 +164,7 @@ private:
 
 int32_t cmdVellDscDump(int32_t argc, char** argv) {
     const DumpOptions options = parse_options(argc, argv);
+    refuse_overwriting_inputs(options);
     const bool with_variants = !options.walk.vcf.empty();
     const WalkRules rules{
         .command = {TESSARY_HERE, "cmdVellDscDump"},

@@ -73,6 +73,16 @@ DumpBarcodes read_barcodes(const std::string& prefix) {
     return barcodes;
 }
 
+/// The dump is read chunk by chunk while the pileup is written, so its files must be others.
+void refuse_overwriting_the_dump(const Dump2PileupOptions& options, const DumpBarcodes& barcodes) {
+    std::vector<RunInput> inputs =
+        table_inputs("in", options.in, {&kDumpBarcodeTable, &kDumpVariantTable});
+    for (int32_t chunk = 0; chunk < std::ssize(barcodes.chunk_barcodes); ++chunk)
+        inputs.push_back({"in", chunk_path(options.in, chunk)});
+    refuse_outputs_over_inputs(
+        inputs, table_paths(options.out, {&kSnpTable, &kDropletTable, &kBaseTable, &kUmiTable}));
+}
+
 /// Adds the dump's variants to the library and writes the SNP file; false if the dump has none.
 bool copy_variants(const Dump2PileupOptions& options, sc_dropseq_lib_t& library) {
     const std::string path = kDumpVariantTable.path(options.in);
@@ -161,6 +171,7 @@ private:
 int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
     const Dump2PileupOptions options = parse_options(argc, argv);
     const DumpBarcodes barcodes = read_barcodes(options.in);
+    refuse_overwriting_the_dump(options, barcodes);
     sc_dropseq_lib_t library;
     const bool with_variants = copy_variants(options, library);
 

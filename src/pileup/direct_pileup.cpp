@@ -95,6 +95,11 @@ PileupOptions parse_pileup_options(int32_t argc, char** argv, PileupOptions defa
 }
 
 void run_pileup(const PileupOptions& options, const WalkRules& rules, UmiBlocks::Strands strands) {
+    std::vector<std::string> outputs =
+        table_paths(options.out, {&kDropletTable, &kSnpTable, &kBaseTable});
+    if (!options.skip_umi) outputs.push_back(kUmiTable.path(options.out));
+    refuse_outputs_over_inputs(options.walk.files(), outputs);
+
     WalkInputs inputs;
     inputs.open_for_producer(options.walk, /*with_variants=*/true, options.out, rules.command);
 

@@ -4,6 +4,10 @@
 
 namespace tessary {
 
+std::vector<RunInput> WalkOptions::files() const {
+    return {{"sam", sam}, {"vcf", vcf}, {"sm-list", sm_list}, {"group-list", group_list}};
+}
+
 std::string CommandIdentity::signature() const {
     return strprintf("int32_t %s(int32_t, char**)", function);
 }

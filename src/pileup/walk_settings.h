@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "droplet/text_table.h"
+#include "framework/run_files.h"
 #include "hts/bcf_filtered_reader.h"
 #include "hts/sam_filtered_reader.h"
 
@@ -35,6 +36,9 @@ struct WalkOptions {
     int32_t min_bq = 13;
     int32_t cap_bq = 40;
     int32_t min_td = 0;  // a base needs min_td - 1 others between it and either end of the read
+
+    /// The files that these options name, each with its option.
+    std::vector<RunInput> files() const;
 };
 
 /// The command on whose behalf shared code speaks: `{TESSARY_HERE, "cmdVellDscPileup"}`.

@@ -209,7 +209,11 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"0 u\n", "Cannot access field"},
         {"-1 u 0 0\n", "Cannot find barcode ID -1"},
         {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"}};
-    for (const auto& [umis, message] : umi_files) EXPECT_THAT(run(umis), FailsWith(message));
+    for (const auto& [umis, message] : umi_files) {
+        EXPECT_THAT(run(umis), FailsWith(message));
+        // The run made the directory before it met the fault.
+        EXPECT_FALSE(dir.exists("out")) << umis;
+    }
     EXPECT_THAT(run("", {}, "absent.gtf"), FailsWith("Cannot open file absent.gtf for reading"));
     dir.write("p.umi.gz", "");
     EXPECT_THAT(

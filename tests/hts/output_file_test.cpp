@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "framework/Error.h"
 #include "support/support.h"
@@ -61,6 +62,35 @@ TEST(OutputFile, ALimitOnTheFileSizeEndsInAMessageInsteadOfASignal) {
     };
     EXPECT_EXIT(std::_Exit(exit_status_of(write_too_much, 1, argv)), testing::ExitedWithCode(1),
                 "big: File too large");
+}
+
+TEST(OutputFile, AFailedRunRemovesTheFilesThatItWroteWhetherOrNotTheyWereClosed) {
+    // argc tells how the run fails: 1 with `error`, 2 with an exception that `error` did not throw.
+    const auto write_then_fail = [](int how, char** directory) -> int {
+        const std::string prefix = std::string(directory[0]) + '/';
+        OutputFile closed(prefix + "closed.gz", Compression::kGzip);
+        closed.write("a\n");
+        closed.close();
+        OutputFile open(prefix + "open.gz", Compression::kGzip);
+        open.write("b\n");
+        if (how == 1) error("stop");
+        throw std::runtime_error("stop");
+    };
+    for (const int how : {1, 2}) {
+        const TempDir dir;
+        dir.write("kept", "");
+        std::string path = dir.path("");
+        char* argv[] = {path.data()};
+        int status = 0;
+        const std::string err =
+            stderr_of([&] { status = exit_status_of(write_then_fail, how, argv); });
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(err,
+                    HasSubstr("stop\n\nRemoved the 2 files and 0 folders that this run had made"));
+        EXPECT_FALSE(dir.exists("closed.gz")) << how;
+        EXPECT_FALSE(dir.exists("open.gz")) << how;
+        EXPECT_TRUE(dir.exists("kept"));
+    }
 }
 
 }  // namespace

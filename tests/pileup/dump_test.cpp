@@ -102,6 +102,8 @@ TEST(Dump, ADamagedIndexIsFatal) {
 TEST(Dump, BadOptionsAndFailedOutputsAreFatal) {
     const Experiment e;
     write_example(e);
+    // A folder that was there before the run stays after it.
+    std::filesystem::create_directory(e.path("out.tmp"));
     EXPECT_THAT(e.produce("dsc-dump", {"--chunks", "0"}), FailsWith("use 0 (less than 1) chunk"));
     const RunResult again = e.produce("dsc-dump", {"--chunks", "100000"});
     EXPECT_THAT(again, FailsWith("Cannot use 100000 (more than 99999) chunks"));
@@ -119,6 +121,30 @@ TEST(Dump, BadOptionsAndFailedOutputsAreFatal) {
         EXPECT_THAT(run, FailsWith(output));
         std::filesystem::remove(link);
     }
+}
+
+TEST(Dump, AFailedRunLeavesNothingThatPassesForAResult) {
+    const Experiment e;
+    write_example(e);
+    e.write("out.lmix", "not opened by the run\n");
+    ASSERT_THAT(e.produce("dsc-dump", {"--chunks", "2", "--seed", "0"}), Succeeds());
+    // The second chunk is damaged: the first is in the pileup files by then, one of them closed.
+    e.write_gzip("out.tmp/chunk.00001.tsv.gz", tabs("1 GG - 1 0 1:5\n"));
+    const RunResult run = e.run({"dsc-dump2plp", "--in", "out", "--out", "p"});
+    EXPECT_THAT(run, FailsWith("Cannot parse the block 1:5"));
+    EXPECT_THAT(run.err, HasSubstr("\n\nRemoved the 4 files and 0 folders that this run had made"));
+    for (const char* output : {"p.var.gz", "p.cel.gz", "p.plp.gz", "p.umi.gz"})
+        EXPECT_FALSE(e.exists(output)) << output;
+    EXPECT_TRUE(e.exists("out.tmp/chunk.00000.tsv.gz"));
+
+    // The reads break off after the chunk files and their folder are made.
+    e.write("in.sam", e.read("in.sam") + "r\t0\t1\tx\n");
+    std::filesystem::remove_all(e.path("out.tmp"));
+    EXPECT_THAT(e.produce("dsc-dump", {"--chunks", "2"}),
+                FailsWith("Removed the 2 files and 1 folder that this run had made"));
+    EXPECT_FALSE(e.exists("out.tmp"));
+    EXPECT_TRUE(e.exists("out.barcodes.tsv.gz"));  // of the earlier run, and not opened
+    EXPECT_EQ(e.read("out.lmix"), "not opened by the run\n");
 }
 
 TEST(Dump, ADamagedDumpIsFatal) {
