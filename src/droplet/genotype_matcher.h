@@ -9,24 +9,6 @@
 
 namespace tessary {
 
-/// Follows a list of sites through the stretches that lie on one contig.
-class Stretch {
-public:
-    bool is_on(int32_t rid) const { return rid == rid_; }
-
-    /// Moves on to a site; false when it lies before an earlier one of its stretch.
-    bool advance(const sc_snp_t& site) {
-        if (is_on(site.rid) && site.pos < highest_pos1_) return false;
-        rid_ = site.rid;
-        highest_pos1_ = site.pos;
-        return true;
-    }
-
-private:
-    int32_t rid_ = -1;
-    int32_t highest_pos1_ = 0;
-};
-
 /// Reads from the reader's newest record to the end of the VCF, and gives each covered SNP the
 /// probabilities of the first record at its position, provided that the alleles agree.
 ///
@@ -49,6 +31,24 @@ public:
     void attach_genotypes();
 
 private:
+    /// Follows a list of sites through the stretches that lie on one contig.
+    class Stretch {
+    public:
+        bool is_on(int32_t rid) const { return rid == rid_; }
+
+        /// Moves on to a site; false when it lies before an earlier one of its stretch.
+        bool advance(const sc_snp_t& site) {
+            if (is_on(site.rid) && site.pos < highest_pos1_) return false;
+            rid_ = site.rid;
+            highest_pos1_ = site.pos;
+            return true;
+        }
+
+    private:
+        int32_t rid_ = -1;
+        int32_t highest_pos1_ = 0;
+    };
+
     struct Candidate {
         int32_t pos1;
         int32_t snp;
