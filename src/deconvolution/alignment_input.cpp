@@ -28,9 +28,13 @@ public:
         const std::span<const double> gps =
             genotypes_.probabilities(contig_label(inputs_.variants.header(), site.rid),
                                      library_.snps.empty() ? kFirstRecordError : 0);
-        return library_.add_snp(site.rid, site.pos, site.ref, site.alt,
-                                smoothed_af(inputs_.variants), gps);
+        const int32_t snp = library_.add_snp(site.rid, site.pos, site.ref, site.alt,
+                                             smoothed_af(inputs_.variants), gps);
+        genotypes_.note_genotypes_of(snp);
+        return snp;
     }
+
+    void require_genotypes() const { genotypes_.require_genotypes(library_); }
 
 private:
     GenotypeSource genotypes_;
@@ -49,7 +53,9 @@ sc_dropseq_lib_t pile_up_with_genotypes(WalkInputs& inputs, const WalkOptions& o
                           .drop_reads_off_vcf_contigs = true,
                           .random_umi_prefix = "."};
     sc_dropseq_lib_t library;
-    GenotypeSink(inputs, library, model, command).fill(options, rules, minimums);
+    GenotypeSink sink(inputs, library, model, command);
+    sink.fill(options, rules, minimums);
+    sink.require_genotypes();
     return library;
 }
 

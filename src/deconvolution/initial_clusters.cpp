@@ -31,6 +31,17 @@ Match closest_cluster(const DropletPileups& droplets, int32_t cell,
     return best;
 }
 
+/// The cluster column, which must be a whole number: "S1" or "1.9" would quietly become 0 or 1.
+int64_t cluster_field(const tsv_reader& file) {
+    std::string_view text = file.field_at(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const std::optional<int64_t> cluster = parse_number<int64_t>(text);
+    if (!cluster)
+        file.fail("The cluster of barcode %s is %s, not a whole number", file.str_field_at(0),
+                  file.str_field_at(1));
+    return *cluster;
+}
+
 }  // namespace
 
 std::optional<Assignment> read_given_clusters(const sc_dropseq_lib_t& library,
@@ -42,7 +53,7 @@ std::optional<Assignment> read_given_clusters(const sc_dropseq_lib_t& library,
         if (file.nfields != 2)
             error("ERROR: Initial clustering file %s has to have 2 columnes",
                   file.filename.c_str());
-        const int64_t cluster = file.int_field_at(1);
+        const int64_t cluster = cluster_field(file);
         if (cluster >= n_clusters)
             error(
                 "ERROR: --nsample %d parameter was set. The cluster ID must be between 0 to %d, or "

@@ -13,54 +13,7 @@ namespace {
 /// One SNP in this many, drawn at random, gets a progress notice.
 constexpr int kNoticeOdds = 10000;
 
-/// Follows a list of sites through the stretches that lie on one contig.
-class Stretch {
-public:
-    bool is_on(int32_t rid) const { return rid == rid_; }
-
-    /// Moves on to a site; false when it lies before an earlier one of its stretch.
-    bool advance(const sc_snp_t& site) {
-        if (is_on(site.rid) && site.pos < highest_pos1_) return false;
-        rid_ = site.rid;
-        highest_pos1_ = site.pos;
-        return true;
-    }
-
-private:
-    int32_t rid_ = -1;
-    int32_t highest_pos1_ = 0;
-};
-
-/// The VCF leads: each record looks up the SNPs that still wait for one at its position.
-class GenotypeMatcher {
-public:
-    GenotypeMatcher(sc_dropseq_lib_t& library, BCFFilteredReader& reader, GenotypeSource& source);
-
-    /// Whether the VCF fits: it has probabilities for a covered SNP, or for any if none is covered.
-    bool run();
-
-private:
-    struct Candidate {
-        int32_t pos1;
-        int32_t snp;
-        bool waiting = true;
-    };
-
-    std::span<Candidate> candidates_on(const std::string& contig);
-    void offer(const sc_snp_t& record);
-    void attach(int32_t snp);
-    void report_progress_before(int32_t end);
-
-    sc_dropseq_lib_t& library_;
-    BCFFilteredReader& reader_;
-    GenotypeSource& source_;
-
-    std::vector<std::vector<Candidate>> candidates_;  // by the pileup's contig, then by position
-    Stretch records_;
-    std::span<Candidate> on_contig_;  // of that stretch
-    bool fits_ = false;
-    int32_t n_reported_ = 0;
-};
+}  // namespace
 
 GenotypeMatcher::GenotypeMatcher(sc_dropseq_lib_t& library, BCFFilteredReader& reader,
                                  GenotypeSource& source)
@@ -74,14 +27,33 @@ GenotypeMatcher::GenotypeMatcher(sc_dropseq_lib_t& library, BCFFilteredReader& r
         std::ranges::stable_sort(contig, {}, &Candidate::pos1);
 }
 
-bool GenotypeMatcher::run() {
+void GenotypeMatcher::check_first_match() {
+    do {
+        const sc_snp_t record = site_of(reader_.cursor());
+        // Only a record of two alleles gives probabilities, and so only such a one is checked.
+        const auto agrees = [&](const Candidate& c) {
+            const sc_snp_t& snp = library_.snps[c.snp];
+            return reader_.cursor()->n_allele == 2 && snp.ref == record.ref &&
+                   snp.alt == record.alt;
+        };
+        const std::span<Candidate> waiting = waiting_at(record);
+        // The record stays the newest, and `attach_genotypes` offers it again.
+        if (const auto match = std::ranges::find_if(waiting, agrees); match != waiting.end()) {
+            source_.probabilities(library_.chroms.c_str(library_.snps[match->snp].rid));
+            return;
+        }
+        offer(record);
+    } while (reader_.read());
+}
+
+void GenotypeMatcher::attach_genotypes() {
     report_progress_before(1);
     // To the very end: any contig may come up again, and only the end shows a gzip file intact.
     do {
         offer(site_of(reader_.cursor()));
-    } while (reader_.read());
+    } while (!reader_.eof && reader_.read());
     report_progress_before(library_.nsnps());
-    return fits_;
+    source_.require_genotypes(library_);
 }
 
 std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::string& contig) {
@@ -92,17 +64,25 @@ std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::
     return {};
 }
 
-void GenotypeMatcher::offer(const sc_snp_t& record) {
+/// Those of the SNPs at the record's position that no earlier record has taken; none for a record
+/// that lies before an earlier one of its stretch. The same for the same record again.
+std::span<GenotypeMatcher::Candidate> GenotypeMatcher::waiting_at(const sc_snp_t& record) {
     if (!records_.is_on(record.rid))
         on_contig_ = candidates_on(contig_label(reader_.header(), record.rid));
-    if (!records_.advance(record)) return;
+    if (!records_.advance(record)) return {};
+    const auto first = std::ranges::lower_bound(on_contig_, record.pos, {}, &Candidate::pos1);
+    const auto last = std::ranges::find_if(first, on_contig_.end(), [&](const Candidate& c) {
+        return c.pos1 != record.pos || !c.waiting;
+    });
+    return {first, last};
+}
 
-    for (auto it = std::ranges::lower_bound(on_contig_, record.pos, {}, &Candidate::pos1);
-         it != on_contig_.end() && it->pos1 == record.pos && it->waiting; ++it) {
-        it->waiting = false;
-        const sc_snp_t& snp = library_.snps[it->snp];
-        if (snp.ref == record.ref && snp.alt == record.alt) attach(it->snp);
-        report_progress_before(it->snp + 2);
+void GenotypeMatcher::offer(const sc_snp_t& record) {
+    for (Candidate& candidate : waiting_at(record)) {
+        candidate.waiting = false;
+        const sc_snp_t& snp = library_.snps[candidate.snp];
+        if (snp.ref == record.ref && snp.alt == record.alt) attach(candidate.snp);
+        report_progress_before(candidate.snp + 2);
     }
 }
 
@@ -111,9 +91,8 @@ void GenotypeMatcher::attach(int32_t snp) {
     const std::span<const double> gps =
         source_.probabilities(library_.chroms.c_str(library_.snps[snp].rid));
     if (gps.empty()) return;
-    const bool is_covered = !library_.snp_umis(snp).empty();
-    if (is_covered) library_.set_gps(snp, gps);
-    fits_ |= is_covered || library_.snp_umis().empty();
+    source_.note_genotypes_of(snp);
+    if (!library_.snp_umis(snp).empty()) library_.set_gps(snp, gps);
 }
 
 /// Takes up the SNPs below `end` that have not had their chance of a notice yet.
@@ -126,17 +105,6 @@ void GenotypeMatcher::report_progress_before(int32_t end) {
                snp.pos, snp.ref, snp.alt, contig_label(reader_.header(), record.rid), record.pos,
                record.ref, record.alt);
     }
-}
-
-}  // namespace
-
-void attach_genotypes(sc_dropseq_lib_t& library, BCFFilteredReader& reader,
-                      GenotypeSource& source) {
-    if (!GenotypeMatcher(library, reader, source).run())
-        warning(
-            "None of the SNPs that the droplets cover has genotypes in %s. Check that its contig "
-            "names, positions and alleles are those of the pileup",
-            reader.bcf_file_name.c_str());
 }
 
 }  // namespace tessary

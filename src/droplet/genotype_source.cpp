@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "droplet/likelihoods.h"
+#include "droplet/sc_drop_seq.h"
 #include "framework/Error.h"
 #include "hts/bcf_filtered_reader.h"
 #include "hts/hts_utils.h"
@@ -24,6 +25,12 @@ ByGenotype pooled_frequencies(std::span<const double> gps) {
     return pooled;
 }
 
+const char* other_fields(const std::string& field) {
+    if (field == "GT") return "--field PL or --field GP reads another field";
+    if (field == "PL") return "--field GT or --field GP reads another field";
+    return "--field GT or --field PL reads another field";
+}
+
 }  // namespace
 
 GenotypeSource::GenotypeSource(BCFFilteredReader& reader, GenotypeModel model, std::string caller)
@@ -34,8 +41,10 @@ void GenotypeSource::parse(double err) {
     bcf1_t* record = reader_.cursor();
     if (record->n_allele != 2) return;
     if (!reader_.parse_posteriors(reader_.header(), record, model_.field.c_str(), err))
-        error("[E:%s] Cannot parse posterior probability at %s", caller_.c_str(),
-              position_label(reader_.header(), record).c_str());
+        error("[E:%s] Cannot parse posterior probability at %s (%s, --field %s: %s; %s)",
+              caller_.c_str(), position_label(reader_.header(), record).c_str(),
+              reader_.bcf_file_name.c_str(), model_.field.c_str(),
+              reader_.posterior_problem.c_str(), other_fields(model_.field));
     for (const size_t sample : reader_.sample_indices)
         for (int g = 0; g < kGenotypes; ++g)
             gps_.push_back(reader_.gp_buf.at(kGenotypes * sample + g));
@@ -43,6 +52,7 @@ void GenotypeSource::parse(double err) {
 
 std::span<const double> GenotypeSource::probabilities(const char* chrom, double err) {
     parse(err);
+    has_genotypes_ = !gps_.empty() && reader_.n_with_genotypes > 0;
     if (gps_.empty()) return {};
     const double e = std::min(error_rate(chrom), kHighestErrorRate);
     if (e > 0) {
@@ -64,6 +74,28 @@ double GenotypeSource::error_rate(const char* chrom) {
               model_.r2info.c_str(), chrom, record->pos + 1);
     const float unexplained = 1 - r2_[0];
     return unexplained * (1 - model_.offset) * model_.coeff + model_.offset;
+}
+
+void GenotypeSource::note_genotypes_of(int32_t snp) {
+    if (!has_genotypes_) return;
+    if (std::cmp_greater_equal(snp, with_genotypes_.size())) with_genotypes_.resize(snp + 1);
+    with_genotypes_[snp] = true;
+}
+
+void GenotypeSource::require_genotypes(const sc_dropseq_lib_t& library) const {
+    const auto has_genotypes = [&](int32_t snp) {
+        return std::cmp_less(snp, with_genotypes_.size()) && with_genotypes_[snp];
+    };
+    const std::span<const Coverage> covered = library.snp_umis();
+    // Without any covered SNP no droplet is called, and the VCF is not to blame.
+    if (covered.empty() ? std::ranges::find(with_genotypes_, true) != with_genotypes_.end()
+                        : std::ranges::any_of(covered, has_genotypes, &Coverage::snp))
+        return;
+    error(
+        "None of the SNPs that the droplets cover has genotypes in %s (--field %s), so no droplet "
+        "could be told apart from another. Check that its contig names, positions and alleles are "
+        "those of the droplets' sites, and that the field holds the individuals' genotypes",
+        reader_.bcf_file_name.c_str(), model_.field.c_str());
 }
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 namespace tessary {
 
 class BCFFilteredReader;
+class sc_dropseq_lib_t;
 
 /// With the probability e = offset + (1 - offset) x coeff x (1 - r2), at most 0.999, the VCF is
 /// wrong about an individual, whose genotype is then drawn from those of the whole pool.
@@ -34,6 +35,14 @@ public:
     /// that of `parse_posteriors`.
     std::span<const double> probabilities(const char* chrom, double err = 0);
 
+    /// Takes note of the SNP that the last probabilities are for, if an individual had a genotype
+    /// there rather than a guess from the pool.
+    void note_genotypes_of(int32_t snp);
+
+    /// Fatal unless a SNP that a droplet covers had genotypes (any SNP, if none is covered): a run
+    /// without them can call no droplet.
+    void require_genotypes(const sc_dropseq_lib_t& library) const;
+
 private:
     void parse(double err);
     double error_rate(const char* chrom);
@@ -42,6 +51,8 @@ private:
     GenotypeModel model_;
     std::string caller_;
     std::vector<double> gps_;
+    bool has_genotypes_ = false;        // of the last probabilities
+    std::vector<bool> with_genotypes_;  // by SNP id, as noted
     HtsBuffer<float> r2_;
 };
 

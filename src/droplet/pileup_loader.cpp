@@ -180,10 +180,12 @@ int64_t sc_dropseq_lib_t::load_from_plp(const std::string& prefix, BCFFilteredRe
     notice("Loading pileup information with prefix %s", prefix.c_str());
     const std::vector<ListedCounts> listed = load_droplets(*this, prefix);
     load_snps(*this, prefix);
+    std::optional<GenotypeMatcher> matcher;
+    if (genotypes) matcher.emplace(*this, *vr, *genotypes).check_first_match();
     const int64_t n_bases = load_bases(*this, prefix);
     restore_read_counts(*this, listed);
     // Last, because most SNPs are covered by no droplet and need no memory for genotypes.
-    if (genotypes) attach_genotypes(*this, *vr, *genotypes);
+    if (matcher) matcher->attach_genotypes();
     return n_bases;
 }
 

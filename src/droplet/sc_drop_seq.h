@@ -85,7 +85,8 @@ public:
     /// Fills and finishes a fresh library from a pileup file set, and returns the number of bases
     /// loaded, each of which is a UMI of its own. With a reader, set up but not yet read from, the
     /// SNPs that a loaded droplet covers get the genotype probabilities of their VCF records.
-    /// Malformed files are fatal, and so is `loadUMI`.
+    /// Malformed files are fatal, and so are `loadUMI` and a VCF that gives no covered SNP the
+    /// genotype of any individual.
     int64_t load_from_plp(const std::string& prefix, BCFFilteredReader* vr = nullptr,
                           const GenotypeModel& model = {}, bool loadUMI = false);
 

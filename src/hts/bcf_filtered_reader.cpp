@@ -1,5 +1,6 @@
 #include "hts/bcf_filtered_reader.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "framework/Error.h"
@@ -14,6 +15,21 @@ constexpr const char* kInitParams = "void BCFFilteredReader::init_params()";
 
 /// The last reference position of a record, 1-based.
 int64_t last_pos1(const bcf1_t& record) { return record.pos + record.rlen; }
+
+/// The samples that a message shows of a header, where a name may have been misspelt.
+constexpr int kSamplesShown = 5;
+
+/// "file has N samples: A, B, ..." with the first few names.
+std::string samples_of(const std::string& file_name, const bcf_hdr_t* header) {
+    const int n_samples = bcf_hdr_nsamples(header);
+    if (n_samples == 0) return file_name + " has no samples";
+    std::string text =
+        strprintf("%s has %d sample%s: ", file_name.c_str(), n_samples, n_samples == 1 ? "" : "s");
+    for (int i = 0; i < std::min(n_samples, kSamplesShown); ++i)
+        text += strprintf("%s%s", i > 0 ? ", " : "", header->samples[i]);
+    if (n_samples > kSamplesShown) text += ", ...";
+    return text;
+}
 
 }  // namespace
 
@@ -86,8 +102,8 @@ void BCFFilteredReader::look_up_header_ids() {
     for (const std::string& name : sample_names) {
         sample_indices.push_back(bcf_hdr_sample_index(header(), name.c_str()));
         if (sample_indices.back() < 0)
-            error("[E:%s:%d %s] Cannot find sample ID %s from the BCF file", TESSARY_HERE,
-                  kInitParams, name.c_str());
+            error("[E:%s:%d %s] Cannot find sample ID %s from the BCF file (%s)", TESSARY_HERE,
+                  kInitParams, name.c_str(), samples_of(bcf_file_name, header()).c_str());
     }
 }
 

@@ -58,13 +58,15 @@ public:
     /// A record without GT gives a notice and false.
     bool parse_genotypes(bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
 
-    /// Fills `gp_buf` from a FORMAT field; false when the record lacks it.
+    /// Fills `gp_buf` from a FORMAT field; false, with the reason in `posterior_problem`, when the
+    /// record lacks it.
     ///  - "GT": the called genotype gets 1 - `err` and the others share `err`. A sample without a
     ///    full call gets the Hardy-Weinberg proportions of the site.
     ///  - "PL": as `parse_likelihoods`.
     ///  - any other name: the field's probabilities, scaled to sum 1 and mixed with the samples'
-    ///    mean in the proportion `err`. A sample that lacks a value gets the mean. Also false for
-    ///    a negative value.
+    ///    mean in the proportion `err`. A sample that lacks a value gets the mean, and so does a
+    ///    haploid one. Also false for values that are no probabilities: negative, not finite, all
+    ///    0, or fewer than a diploid sample's genotypes.
     bool parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char* field, double err);
 
     /// Estimates the allele frequencies from phred-scaled likelihoods by EM. Leaves the posteriors
@@ -150,6 +152,10 @@ public:
         FormatValues<float> floats;
     } field_buf;
     std::string var_id;
+    /// Of the last `parse_posteriors`: the selected samples that had a genotype of their own rather
+    /// than the site's prior, and why it returned false.
+    int32_t n_with_genotypes = 0;
+    std::string posterior_problem;
 
 private:
     void default_to_newest(bcf_hdr_t*& hdr, bcf1_t*& rec) const {
@@ -168,6 +174,7 @@ private:
     void mask_calls_below(int32_t minimum, const char* field, bcf_hdr_t* hdr, bcf1_t* rec);
     bool posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, double err);
     bool posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* rec, const char* field, double err);
+    bool is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i);
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
     int64_t header_changes_seen_ = 0;
@@ -177,6 +184,7 @@ private:
     HtsBuffer<int32_t> info_ints_;
     std::vector<double> frequencies_;  // by allele
     std::vector<double> weights_;      // by genotype
+    FormatValues<int32_t> calls_;      // GT, which tells a haploid sample
 };
 
 }  // namespace tessary

@@ -44,6 +44,51 @@ bool normalise(std::span<Number> values) {
     return true;
 }
 
+/// What a sample's values of a probability field amount to.
+enum class RowKind { kProbabilities, kMissing, kShort, kRefused };
+
+/// `given` holds the values that the record gives a sample, up to one per genotype. A value left
+/// out (".") makes the row missing; a row cut short is `kShort`, which only a diploid sample may
+/// not have. `problem` tells why a row is refused.
+RowKind classify(std::span<const float> given, size_t n_genotypes, std::string& problem) {
+    if (given.empty()) return RowKind::kMissing;
+    for (const float value : given) {
+        if (bcf_float_is_missing(value)) continue;
+        if (!std::isfinite(value)) problem = "which are no probabilities";
+        // Logarithms, which scaling to sum 1 would turn upside down.
+        if (value < 0) problem = "which holds a negative value, as logarithms do";
+        if (!problem.empty()) return RowKind::kRefused;
+    }
+    if (std::ranges::any_of(given, [](float value) { return bcf_float_is_missing(value); }))
+        return RowKind::kMissing;
+    if (given.size() < n_genotypes) return RowKind::kShort;
+    if (std::ranges::all_of(given, [](float value) { return value == 0; })) {
+        problem = "which are no probabilities";
+        return RowKind::kRefused;
+    }
+    return RowKind::kProbabilities;
+}
+
+/// Copies the values that a header sample has into `row`, at most one for each genotype, and
+/// returns them.
+std::span<const float> copy_given(const FormatValues<float>& values, int32_t sample,
+                                  std::span<float> row) {
+    const size_t n_stored = std::min(row.size(), values.width());
+    size_t n_given = 0;
+    for (; n_given < n_stored && !bcf_float_is_vector_end(values.at(sample, n_given)); ++n_given)
+        row[n_given] = values.at(sample, n_given);
+    return row.first(n_given);
+}
+
+std::string values_text(std::span<const float> values) {
+    std::string text;
+    for (const float value : values) {
+        if (!text.empty()) text += ',';
+        text += bcf_float_is_missing(value) ? "." : strprintf("%g", value);
+    }
+    return text;
+}
+
 /// A missing value counts as the least likely, so a sample without any says nothing.
 double likelihood_of(int32_t pl) {
     const bool in_table = pl >= 0 && pl <= phredConverter::kMaxScore;
@@ -130,9 +175,18 @@ void BCFFilteredReader::mask_calls_below(int32_t minimum, const char* field, bcf
 bool BCFFilteredReader::parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char* field,
                                          double err) {
     default_to_newest(hdr, rec);
-    if (std::strcmp(field, "GT") == 0) return posteriors_from_calls(hdr, rec, err);
-    if (std::strcmp(field, "PL") == 0) return parse_likelihoods(hdr, rec, field);
-    return posteriors_from_probabilities(hdr, rec, field, err);
+    posterior_problem.clear();
+    n_with_genotypes = 0;
+    bool parsed = false;
+    if (std::strcmp(field, "GT") == 0)
+        parsed = posteriors_from_calls(hdr, rec, err);
+    else if (std::strcmp(field, "PL") == 0)
+        parsed = parse_likelihoods(hdr, rec, field);
+    else
+        parsed = posteriors_from_probabilities(hdr, rec, field, err);
+    if (!parsed && posterior_problem.empty())
+        posterior_problem = strprintf("the record has no FORMAT field %s", field);
+    return parsed;
 }
 
 bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, double err) {
@@ -152,6 +206,7 @@ bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, doubl
         } else {
             std::ranges::fill(rows[sample], error_share);
             rows[sample][diploid_index(std::min(a, b), std::max(a, b))] = 1 - err;
+            ++n_with_genotypes;
         }
     }
     return true;
@@ -159,7 +214,12 @@ bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, doubl
 
 bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* rec,
                                                       const char* field, double err) {
-    if (declares_no_genotypes(hdr, field) || !parse_float_fields(field, hdr, rec)) return false;
+    if (declares_no_genotypes(hdr, field)) {
+        posterior_problem =
+            strprintf("the header gives %s one value per sample or per ALT allele", field);
+        return false;
+    }
+    if (!parse_float_fields(field, hdr, rec)) return false;
     const ProbabilityRows rows(gp_buf, hdr, rec);
 
     // The mean includes one imagined sample from a population with equally frequent alleles.
@@ -167,20 +227,32 @@ bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* re
     mean.resize(rows.width());
     frequencies_.assign(rec->n_allele, 1.0 / rec->n_allele);
     hardy_weinberg<double>(frequencies_, 2, mean);
-    int32_t n_in_mean = 1;
-    for (const int32_t sample : sample_indices) {
-        const std::span<float> row = rows[sample];
-        for (size_t g = 0; g < row.size(); ++g) row[g] = field_buf.floats.at(sample, g);
-        // Logarithms, which scaling to sum 1 would turn upside down.
-        if (std::ranges::any_of(row, [](float value) { return value < 0; })) return false;
-        if (normalise(row)) {
+    for (size_t i = 0; i < sample_indices.size(); ++i) {
+        const std::span<float> row = rows[sample_indices[i]];
+        const std::span<const float> given = copy_given(field_buf.floats, sample_indices[i], row);
+        std::string problem;
+        RowKind kind = classify(given, row.size(), problem);
+        // A haploid has a value for each allele only, and no diploid genotype to say it for.
+        if (kind == RowKind::kShort && is_diploid(hdr, rec, i)) {
+            problem =
+                strprintf("fewer values than the %zu genotypes of a diploid sample", row.size());
+            kind = RowKind::kRefused;
+        }
+        if (kind == RowKind::kRefused) {
+            posterior_problem =
+                strprintf("%s of sample %s is %s, %s", field, sample_names[i].c_str(),
+                          values_text(given).c_str(), problem.c_str());
+            return false;
+        }
+        if (kind == RowKind::kProbabilities) {
+            normalise(row);
             for (size_t g = 0; g < row.size(); ++g) mean[g] += row[g];
-            ++n_in_mean;
+            ++n_with_genotypes;
         } else {
             std::ranges::fill(row, NAN);
         }
     }
-    for (double& value : mean) value /= n_in_mean;
+    for (double& value : mean) value /= n_with_genotypes + 1;
 
     for (const int32_t sample : sample_indices) {
         const std::span<float> row = rows[sample];
@@ -190,9 +262,16 @@ bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* re
     return true;
 }
 
+bool BCFFilteredReader::is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i) {
+    if (ploidies[i] != 2) return false;
+    if (!calls_.fetch(hdr, rec, "GT")) return true;
+    return calls_.width() >= 2 && calls_.at(sample_indices[i], 1) != bcf_int32_vector_end;
+}
+
 bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const char* field) {
     constexpr int kIterations = 10;
     default_to_newest(hdr, rec);
+    n_with_genotypes = 0;
     if (!pl_buf.fetch(hdr, rec, field)) return false;
     const ProbabilityRows rows(gp_buf, hdr, rec);
     weights_.resize(rows.width());
@@ -209,8 +288,12 @@ bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const cha
             if (!normalise(posteriors)) continue;  // ploidy 0
             add_expected_alleles(posteriors, ploidies[i], allele_counts);
             allele_number += ploidies[i];
-            if (iteration == kIterations)
-                std::ranges::copy(posteriors, rows[sample_indices[i]].begin());
+            if (iteration != kIterations) continue;
+            std::ranges::copy(posteriors, rows[sample_indices[i]].begin());
+            bool has_likelihoods = false;
+            for (size_t g = 0; g < posteriors.size() && !has_likelihoods; ++g)
+                has_likelihoods = is_present(pl_buf.at(sample_indices[i], g));
+            n_with_genotypes += has_likelihoods ? 1 : 0;
         }
         if (allele_number == 0) break;
         for (size_t a = 0; a < frequencies_.size(); ++a)

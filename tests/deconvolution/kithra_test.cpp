@@ -168,6 +168,16 @@ TEST_F(Kithra, RejectsBadOptionsAndInitialClusters) {
     };
     for (const auto& [options, message] : cases)
         EXPECT_THAT(cluster(std::string("kithra") + options), FailsWith(message));
+
+    for (const char* cluster_text : {"S1", "1x", "1.9", "-"}) {
+        write("init", strprintf("A1 +1\nB1 -1\nA2 %s\n", cluster_text));
+        for (const char* command : {"kithra", "kithra-old"})
+            EXPECT_THAT(cluster(std::string(command) + " --nsample 2 --init-cluster init"),
+                        FailsWith(strprintf("The cluster of barcode A2 is %s, not a whole number "
+                                            "(init, line 3)",
+                                            cluster_text)))
+                << command << ' ' << cluster_text;
+    }
 }
 
 TEST_F(Kithra, AFullDiskIsFatalForEveryOutput) {

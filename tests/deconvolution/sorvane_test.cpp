@@ -23,9 +23,11 @@ struct Sorvane : TempDir, testing::Test {
 
     void SetUp() override { write_inputs(3, "0 X 3 3 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n"); }
 
+    /// With --field GT unless the options name another field.
     RunResult sorvane(const std::string& options) const {
-        return run_line("sorvane --vcf donors.vcf --field GT --geno-error-offset 0 --out o " +
-                        options);
+        const bool has_field = options.find("--field") != std::string::npos;
+        return run_line(std::string("sorvane --vcf donors.vcf") + (has_field ? "" : " --field GT") +
+                        " --geno-error-offset 0 --out o " + options);
     }
 
     /// The rows of the result, without the header and with blanks for tabs.
@@ -137,6 +139,67 @@ TEST_F(Sorvane, ReadsAlignmentsDirectly) {
     EXPECT_THAT(best("--sam in.sam --sm A --sm B"), HasSubstr(" B -17.06 "));
 }
 
+TEST_F(Sorvane, RefusesGenotypesThatAreNoProbabilities) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    const std::string hint = "; --field GT or --field PL reads another field)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"0,0,0", "GP of sample B is 0,0,0, which are no probabilities" + hint},
+        {"nan,1,0", "GP of sample B is nan,1,0, which are no probabilities" + hint},
+        {"0.5,0.5", "GP of sample B is 0.5,0.5, fewer values than the 3 genotypes of a diploid"},
+    };
+    for (const auto& [values, problem] : cases) {
+        write_donors(*this, "A B C",
+                     strprintf("1 1 . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 0/1:0,1,0\n"
+                               "1 2 . A C . . . GT:GP 0/0:1,0,0 1/1:%s 0/1:0,1,0\n",
+                               values));
+        for (const char* input : {"--plp p", "--sam in.sam"})
+            EXPECT_THAT(sorvane(std::string(input) + " --field GP"),
+                        FailsWith("Cannot parse posterior probability at 1:2 (donors.vcf, --field "
+                                  "GP: " +
+                                  problem))
+                << input << ' ' << values;
+    }
+}
+
+TEST_F(Sorvane, NeedsGenotypesAtACoveredSnp) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    const std::pair<const char*, const char*> unknown[] = {{"GT", "GT ./. ./. ./."},
+                                                           {"GP", "GT:GP 0/0:. 1/1:. 0/1:."}};
+    for (const auto& [field, columns] : unknown) {
+        std::string records;
+        for (int pos = 1; pos <= 3; ++pos)
+            append(records, "1 ", pos, " . A C . . . ", columns, '\n');
+        write_donors(*this, "A B C", records);
+        for (const char* input : {"--plp p", "--sam in.sam"})
+            EXPECT_THAT(
+                sorvane(strprintf("%s --field %s --min-mac 0 --min-callrate 0", input, field)),
+                FailsWith(strprintf("None of the SNPs that the droplets cover has genotypes in "
+                                    "donors.vcf (--field %s)",
+                                    field)))
+                << field << ' ' << input;
+    }
+}
+
+TEST_F(Sorvane, ChecksTheGenotypeOptionsBeforeReadingThePileup) {
+    // The first record is no SNP of the pileup; the next ones are, but without GP.
+    write_donors(*this, "A B C",
+                 "1 1 . G T . . . GT:GP 0/0:1,0,0 1/1:0,0,1 0/1:0,1,0\n"
+                 "1 2 . A C . . . GT 0/0 1/1 0/1\n"
+                 "1 3 . A C . . . GT 0/0 1/1 0/1\n");
+    write_gzip("p.plp.gz", "#DAMAGED\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"--geno-error-coeff 0.5", "Cannot extract R2 (1 float value) from INFO field at 1:2"},
+        {"--field GP",
+         "Cannot parse posterior probability at 1:2 (donors.vcf, --field GP: the record has no "
+         "FORMAT field GP; --field GT or --field PL reads another field)"},
+    };
+    for (const auto& [options, message] : cases) {
+        const RunResult result = sorvane(std::string("--plp p ") + options);
+        EXPECT_THAT(result, FailsWith(message)) << options;
+        EXPECT_THAT(result.err, Not(HasSubstr("Reading pileup information"))) << options;
+    }
+}
+
 TEST_F(Sorvane, FailsLoudly) {
     write("in.sam", tabs("@SQ SN:1 LN:99\n"));
     const std::pair<const char*, const char*> cases[] = {
@@ -145,6 +208,11 @@ TEST_F(Sorvane, FailsLoudly) {
         {"--plp p --doublet-prior -0.1", "--doublet-prior must be from 0 to 1"},
         {"--sam in.sam --tag-UMI U", "cmdVellSorvane] Cannot recognize UMI tag U"},
         {"--sam in.sam --geno-error-coeff 0.5", "R2 (1 float value) from INFO field at 1:1"},
+        {"--plp p --sm Z",
+         "Cannot find sample ID Z from the BCF file (donors.vcf has 3 samples: A, B, C)"},
+        {"--plp p --field PL",
+         "Cannot parse posterior probability at 1:1 (donors.vcf, --field PL: the record has no "
+         "FORMAT field PL; --field GT or --field GP reads another field)"},
     };
     for (const auto& [options, message] : cases) EXPECT_THAT(sorvane(options), FailsWith(message));
 

@@ -175,16 +175,17 @@ TEST(Loader, MatchesSnpsWithRecordsByContigNamePositionAndAlleles) {
             append(records, c.records[i], " . . . GP ", i, ',', 8 - i, ",0\n");
         write_donors(dir, "S", records, "##contig=<ID=2>\n##contig=<ID=1>\n##contig=<ID=3>\n");
 
+        if (std::ranges::max(c.matches) < 0) {
+            EXPECT_THAT(fatal_message([&] { load_with_donors(dir, c.sites, {}); }),
+                        HasSubstr("None of the SNPs that the droplets cover has genotypes in " +
+                                  dir.path("donors.vcf") + " (--field GP)"))
+                << c.situation;
+            continue;
+        }
         std::vector<int> matches;
-        const std::string messages = stderr_of([&] {
-            const sc_dropseq_lib_t library = load_with_donors(dir, c.sites, {.offset = 0});
-            for (const sc_snp_t& snp : library.snps)
-                matches.push_back(snp.gps ? static_cast<int>(8 * snp.gps[0]) : -1);
-        });
+        for (const sc_snp_t& snp : load_with_donors(dir, c.sites, {.offset = 0}).snps)
+            matches.push_back(snp.gps ? static_cast<int>(8 * snp.gps[0]) : -1);
         EXPECT_EQ(matches, c.matches) << c.situation;
-        EXPECT_EQ(messages.find("None of the SNPs") != std::string::npos,
-                  std::ranges::max(c.matches) < 0)
-            << c.situation;
     }
 }
 

@@ -122,10 +122,19 @@ TEST_F(VariantReader, SelectsSamples) {
     EXPECT_THAT(reader->sample_names, ElementsAre("A", "B", "C"));
     EXPECT_THAT(reader->sample_indices, ElementsAre(1, 3, 0));
 
-    EXPECT_THAT(fatal_message([&] { open(path, [](auto& r) {
-                                        r.sample_id_set = {"A", "Z"};
-                                    }); }),
-                HasSubstr("Cannot find sample ID Z from the BCF file"));
+    // The message shows the first five names, where the one asked for may be misspelt.
+    const std::pair<std::string, std::string> headers[] = {
+        {"C A D B", " has 4 samples: C, A, D, B)"},
+        {"S1 S2 S3 S4 S5 S6 S7", " has 7 samples: S1, S2, S3, S4, S5, ...)"},
+        {"S1", " has 1 sample: S1)"},
+        {"", " has no samples)"},
+    };
+    for (const auto& [samples, shown] : headers) {
+        write_variants(dir, "in.vcf", vcf_of("", samples));
+        EXPECT_THAT(fatal_message([&] { open(path, [](auto& r) { r.sample_id_set = {"Z"}; }); }),
+                    HasSubstr("Cannot find sample ID Z from the BCF file (" + path + shown))
+            << samples;
+    }
 }
 
 TEST_F(VariantReader, LoadsTheSexOfItsSamples) {

@@ -69,6 +69,7 @@ TEST_F(Genotypes, PosteriorsFromCalls) {
     // 3 REF and 1 ALT give the frequencies 3.5 / 5 and 1.5 / 5.
     load("G . . . GT 1|0 0/0 ./.");
     EXPECT_THAT(posteriors("GT", 0.01), Near({.005, .99, .005, .99, .005, .005, .49, .42, .09}));
+    EXPECT_EQ(reader->n_with_genotypes, 2);
     // No call is complete; 1 REF and 2 ALT give 3/8 and 5/8.
     load("G . . . GT 1 0 1");
     EXPECT_THAT(posteriors("GT", 0), Near({9. / 64, 30. / 64, 25. / 64, 9. / 64, 30. / 64, 25. / 64,
@@ -83,19 +84,42 @@ TEST_F(Genotypes, PosteriorsFromCalls) {
 TEST_F(Genotypes, PosteriorsFromProbabilities) {
     // With the prior (1/4, 1/2, 1/4), the rows (1, 0, 0) and (0, 1/4, 3/4) have this mean.
     const double m0 = 1.25 / 3, m1 = 0.75 / 3, m2 = 1.0 / 3;
-    for (const std::string unusable : {".", "0,0,0", "0.5,.,0.5", "0.5,0.5", "inf,0,0"}) {
-        load("G . . . GP 2,0,0 " + unusable + " 0,1,3");
-        EXPECT_THAT(posteriors("GP", 0), Near({1, 0, 0, m0, m1, m2, 0, .25, .75})) << unusable;
+    for (const std::string missing : {".", "0.5,.,0.5"}) {
+        load("G . . . GP 2,0,0 " + missing + " 0,1,3");
+        EXPECT_THAT(posteriors("GP", 0), Near({1, 0, 0, m0, m1, m2, 0, .25, .75})) << missing;
+        EXPECT_EQ(reader->n_with_genotypes, 2);
     }
+    // A haploid sample has a value for each allele, which tells nothing of diploid genotypes.
+    load("G . . . GP 1,0 2,0,0 0,1,3", a_is_male, "X 5000000").set_ploidies_by_sex();
+    EXPECT_THAT(posteriors("GP", 0), Near({m0, m1, m2, 1, 0, 0, 0, .25, .75}));
     load("G . . . GP 2,0,0 1,1,1,1 0,1,3", without_b);
     EXPECT_THAT(posteriors("GP", 0.1), Near({.9 + m0 / 10, m1 / 10, m2 / 10, 0, 0, 0, m0 / 10,
                                              .225 + m1 / 10, .675 + m2 / 10}));
-    for (const char* columns :
-         {"G . . . GP . . .", "G . . . GP 1,0 0,1 1,0", "G . . . GT:GP 0 0 0"}) {
+    for (const char* columns : {"G . . . GP . . .", "G . . . GT:GP 0:1,0 1:0,1 0:0.5,0.5"}) {
         load(columns);
         EXPECT_THAT(posteriors("GP", 0.1), Near({.25, .5, .25, .25, .5, .25, .25, .5, .25}))
             << columns;
+        EXPECT_EQ(reader->n_with_genotypes, 0);
     }
+}
+
+TEST_F(Genotypes, ValuesThatAreNoProbabilitiesAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GP 1,0,0 0,0,0 0,1,0", "GP of sample B is 0,0,0, which are no probabilities"},
+        {"GP 1,0,0 nan,0.5,0.5 0,1,0", "GP of sample B is nan,0.5,0.5, which are no probabilities"},
+        {"GP 1,0,0 0,1,0 inf,0,0", "GP of sample C is inf,0,0, which are no probabilities"},
+        {"GP 0,-5,-9 0,1,0 0,1,0", "GP of sample A is 0,-5,-9, which holds a negative value"},
+        {"GP 1,0,0 0.5,0.5 0,1,0", "is 0.5,0.5, fewer values than the 3 genotypes of a diploid"},
+        {"GT:GP 0/0:1,0,0 0|1:0.5,0.5 1:0,1", "GP of sample B is 0.5,0.5, fewer values"},
+    };
+    for (const auto& [columns, problem] : cases) {
+        load(std::string("G . . . ") + columns);
+        EXPECT_FALSE(reader->parse_posteriors(nullptr, nullptr, "GP", 0)) << columns;
+        EXPECT_THAT(reader->posterior_problem, HasSubstr(problem));
+    }
+    load("G . . . DP 1 2 3");
+    EXPECT_FALSE(reader->parse_posteriors(nullptr, nullptr, "GP", 0));
+    EXPECT_EQ(reader->posterior_problem, "the record has no FORMAT field GP");
 }
 
 TEST_F(Genotypes, PosteriorsFromLikelihoods) {
@@ -119,9 +143,11 @@ TEST_F(Genotypes, PosteriorsFromLikelihoods) {
     load("G . . . PL 0,10,40 . 20,0,999");
     EXPECT_THAT(posteriors("PL", 0.3), Near(expected));
     EXPECT_THAT(reader->allele_counts, Near({6 - 6 * alt, 6 * alt}));
+    EXPECT_EQ(reader->n_with_genotypes, 2);
 
     load("G . . . PL . . .");
     EXPECT_THAT(posteriors("PL", 0), Near({.25, .5, .25, .25, .5, .25, .25, .5, .25}));
+    EXPECT_EQ(reader->n_with_genotypes, 0);
     // On Y only the male counts, and his heterozygous likelihood does not.
     load("G . . . PL 90,0,0 0,0,0 0,0,0", a_is_male, "Y 5").set_ploidies_by_sex();
     EXPECT_THAT(posteriors("PL", 0), Near({0, 0, 1, 0, 0, 0, 0, 0, 0}));
