@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/Error.h"
 #include "hts/bcf_filtered_reader.h"
@@ -55,9 +56,12 @@ private:
     BCFFilteredReader& reader_;
     GenotypeSource& source_;
 
+    void check_order(const sc_snp_t& record);
+
     std::vector<std::vector<Candidate>> candidates_;  // by the pileup's contig, then by position
-    Stretch records_;
-    std::span<Candidate> on_contig_;  // of that stretch
+    std::vector<int32_t> last_pos1_;  // by the VCF's contig: of its last record so far, or 0
+    int32_t record_rid_ = -1;
+    std::span<Candidate> on_contig_;  // of the current record
     bool fits_ = false;
     int32_t n_reported_ = 0;
 };
@@ -92,10 +96,21 @@ std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::
     return {};
 }
 
+/// Contigs may come in any order, but a record that falls behind an earlier one on its contig
+/// would make the SNPs between them miss their genotypes.
+void GenotypeMatcher::check_order(const sc_snp_t& record) {
+    if (std::cmp_greater_equal(record.rid, last_pos1_.size())) last_pos1_.resize(record.rid + 1);
+    int32_t& last_pos1 = last_pos1_[record.rid];
+    if (record.pos < last_pos1)
+        reader_.fail_unsorted({record.rid, record.pos}, {record.rid, last_pos1});
+    last_pos1 = record.pos;
+}
+
 void GenotypeMatcher::offer(const sc_snp_t& record) {
-    if (!records_.is_on(record.rid))
+    check_order(record);
+    if (record.rid != record_rid_)
         on_contig_ = candidates_on(contig_label(reader_.header(), record.rid));
-    if (!records_.advance(record)) return;
+    record_rid_ = record.rid;
 
     for (auto it = std::ranges::lower_bound(on_contig_, record.pos, {}, &Candidate::pos1);
          it != on_contig_.end() && it->pos1 == record.pos && it->waiting; ++it) {
