@@ -2,12 +2,12 @@
 // files, in file order or target by target through the index.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/hts_handles.h"
 #include "hts/genomeChunk.h"
@@ -20,7 +20,9 @@ namespace tessary {
 struct RecordPlace {
     int32_t rid;
     int64_t pos1;
-    friend auto operator<=>(const RecordPlace&, const RecordPlace&) = default;
+    friend bool operator<(const RecordPlace& a, const RecordPlace& b) {
+        return std::pair(a.rid, a.pos1) < std::pair(b.rid, b.pos1);
+    }
 };
 
 /// A damaged, malformed or truncated file is fatal. Chunk files that do not exist are skipped.
