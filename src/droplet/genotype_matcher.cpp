@@ -48,6 +48,7 @@ private:
     };
 
     std::span<Candidate> candidates_on(const std::string& contig);
+    void check_order(const sc_snp_t& record);
     void offer(const sc_snp_t& record);
     void attach(int32_t snp);
     void report_progress_before(int32_t end);
@@ -55,8 +56,6 @@ private:
     sc_dropseq_lib_t& library_;
     BCFFilteredReader& reader_;
     GenotypeSource& source_;
-
-    void check_order(const sc_snp_t& record);
 
     std::vector<std::vector<Candidate>> candidates_;  // by the pileup's contig, then by position
     std::vector<int32_t> last_pos1_;  // by the VCF's contig: of its last record so far, or 0
