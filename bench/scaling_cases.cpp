@@ -19,6 +19,21 @@ struct ShortRead {
     int32_t droplet;
 };
 
+void write_reads(const Workspace& workspace, int32_t count,
+                 const std::function<ShortRead(int32_t)>& read_at) {
+    OutputFile sam(workspace.path("reads.sam.gz"), Compression::kBgzf);
+    sam.write("@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:100000000\n");
+    std::string row;
+    for (int32_t i = 0; i < count; ++i) {
+        const ShortRead read = read_at(i);
+        row.clear();
+        append(row, "read\t0\tchr1\t", read.pos1, "\t255\t10M\t*\t0\t0\tACGTACGTAC\tFFFFFFFFFF",
+               "\tCB:Z:droplet", read.droplet, "\tUB:Z:ACGTACGTACGT\n");
+        sam.write(row);
+    }
+    sam.close();
+}
+
 /// Runs dsc-pileup on one site and the reads `read_at(0)` to `read_at(count - 1)`.
 std::optional<Cost> pile_up(const Workspace& workspace, const std::string& options, int32_t count,
                             const std::function<ShortRead(int32_t)>& read_at) {
@@ -31,18 +46,7 @@ std::optional<Cost> pile_up(const Workspace& workspace, const std::string& optio
             "chr1\t%d\t.\tA\tC\t.\tPASS\tAF=0.5\n",
             kSitePos1);
     vcf.close();
-
-    OutputFile sam(workspace.path("reads.sam.gz"), Compression::kBgzf);
-    sam.write("@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:100000000\n");
-    std::string row;
-    for (int32_t i = 0; i < count; ++i) {
-        const ShortRead read = read_at(i);
-        row.clear();
-        append(row, "read\t0\tchr1\t", read.pos1, "\t255\t10M\t*\t0\t0\tACGTACGTAC\tFFFFFFFFFF",
-               "\tCB:Z:droplet", read.droplet, "\tUB:Z:ACGTACGTACGT\n");
-        sam.write(row);
-    }
-    sam.close();
+    write_reads(workspace, count, read_at);
     return workspace.run("pileup", "dsc-pileup --sam reads.sam.gz --vcf site.vcf" + options);
 }
 
@@ -65,6 +69,30 @@ std::optional<Cost> scattered_umi(const Workspace& workspace, int32_t blocks) {
     return pile_up(workspace, "", blocks, [](int32_t i) { return ShortRead{1 + 20 * i, 0}; });
 }
 
+/// The reads cover the first sites of the first contig, so that nearly the whole VCF lies beyond
+/// the last read and is read only to check its order.
+std::optional<Cost> sites_beyond_reads(const Workspace& workspace, int32_t sites) {
+    constexpr int32_t kContigs = 5, kSpacing = 20, kReads = 1000;
+    OutputFile vcf(workspace.path("sites.vcf.gz"), Compression::kBgzf);
+    vcf.write("##fileformat=VCFv4.2\n");
+    for (int32_t contig = 1; contig <= kContigs; ++contig)
+        hprintf(vcf, "##contig=<ID=chr%d>\n", contig);
+    vcf.write(
+        "##INFO=<ID=AF,Number=A,Type=Float,Description=\"ALT frequency\">\n"
+        "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n");
+    const int32_t per_contig = (sites + kContigs - 1) / kContigs;
+    std::string row;
+    for (int32_t i = 0; i < sites; ++i) {
+        row.clear();
+        append(row, "chr", 1 + i / per_contig, '\t', 1 + kSpacing * (i % per_contig),
+               "\t.\tA\tC\t.\tPASS\tAF=0.5\n");
+        vcf.write(row);
+    }
+    vcf.close();
+    write_reads(workspace, kReads, [](int32_t i) { return ShortRead{1 + i, i % 10}; });
+    return workspace.run("pileup", "dsc-pileup --sam reads.sam.gz --vcf sites.vcf.gz");
+}
+
 /// The pool holds a single cell, so that loading the annotation is nearly all of the work.
 std::optional<Cost> large_annotation(const Workspace& workspace, int32_t lines) {
     constexpr int32_t kContigs = 24, kMeanLinesPerGene = 13;
@@ -84,6 +112,7 @@ std::vector<ScalingCase> scaling_cases() {
         {"droplet", "dsc-pileup, UMIs in one droplet", 2'000'000, crowded_droplet},
         {"umi", "dsc-pileup, blocks of one UMI", 2'000'000, scattered_umi},
         {"annotation", "plp-make-dge-matrix, lines of annotation", 3'000'000, large_annotation},
+        {"beyond", "dsc-pileup, sites beyond the last read", 5'000'000, sites_beyond_reads},
     };
 }
 

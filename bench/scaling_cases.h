@@ -1,4 +1,5 @@
-// Inputs on which a careless algorithm takes quadratic time. The benchmark runs each at two sizes.
+// Inputs on which a careless algorithm takes quadratic time, or does work that the result does not
+// need. The benchmark runs each at two sizes.
 #pragma once
 
 #include <cstdint>

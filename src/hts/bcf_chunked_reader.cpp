@@ -125,6 +125,7 @@ void BCFChunkedReader::read_header() {
     hdr = headers_.try_emplace(name, std::move(header)).first->second.get();
     ++header_changes;
     records_in_file_ = 0;
+    line_rid_ = -1;
 
     // Found now rather than after hours of work. A pipe shows it only at its end.
     if (lacks_end_marker(cf.get())) fail_reading("it is truncated (no end-of-file marker)");
@@ -187,21 +188,43 @@ bool BCFChunkedReader::jump_to(const char* chrom, int32_t pos1) {
     return pos1 <= end0 && query(region_text(chrom, pos1, end0));
 }
 
-bool BCFChunkedReader::read(bcf1_t* rec) {
+/// Takes records until one lies in the current chunk; false at the end. `decode` gives the outcome
+/// of one read and, for a record, its 0-based position.
+template <class Decode>
+bool BCFChunkedReader::next_in_chunk(Decode decode) {
     while (!finished_) {
-        const ReadOutcome outcome = decode(rec);
+        int64_t pos0 = 0;
+        const ReadOutcome outcome = decode(pos0);
         if (outcome == ReadOutcome::kFailure) fail_reading("it is truncated or damaged");
         if (outcome == ReadOutcome::kEnd) {
             finished_ = !go_to_next_stretch();
             continue;
         }
-        if (!is_sound(rec)) fail_reading("the next record does not agree with the header");
         ++records_in_file_;
-        if (!itr) return true;
-        report_iterated(rec);
-        if (belongs_to_chunk(rec)) return true;
+        if (!itr || belongs_to_chunk(pos0)) return true;
     }
     return false;
+}
+
+bool BCFChunkedReader::read(bcf1_t* rec) {
+    return next_in_chunk([&](int64_t& pos0) {
+        const ReadOutcome outcome = decode(rec);
+        if (outcome != ReadOutcome::kRecord) return outcome;
+        if (!is_sound(rec)) fail_reading("the next record does not agree with the header");
+        if (itr) report_iterated(rec);
+        pos0 = rec->pos;
+        return outcome;
+    });
+}
+
+std::optional<RecordPlace> BCFChunkedReader::read_place(bcf1_t* scratch) {
+    RecordPlace place{};
+    const bool found = next_in_chunk([&](int64_t& pos0) {
+        const ReadOutcome outcome = decode_place(scratch, place);
+        pos0 = place.pos1 - 1;
+        return outcome;
+    });
+    return found ? std::optional(place) : std::nullopt;
 }
 
 /// Moves on when a file or a query is exhausted: to the next target, or else to the next file.
@@ -229,21 +252,63 @@ bool BCFChunkedReader::next_file() {
 }
 
 ReadOutcome BCFChunkedReader::decode(bcf1_t* rec) {
-    htsFile* file = cf.get();
     if (format.format == bcf) {
+        htsFile* file = cf.get();
         const int result = itr ? bcf_itr_next(file, itr.get(), rec) : bcf_read(file, hdr, rec);
         return outcome_of(result, file, itr.get());
     }
+    const ReadOutcome outcome = next_line();
+    if (outcome == ReadOutcome::kRecord && !parse_line(rec))
+        fail_reading("the next line is no VCF record");
+    return outcome;
+}
 
+/// The next line of a VCF that is not empty, in `line`.
+ReadOutcome BCFChunkedReader::next_line() {
+    htsFile* file = cf.get();
     ReadOutcome outcome{};
     do {
         const int result =
             itr ? tbx_itr_next(file, tbx.get(), itr.get(), &line) : hts_getline(file, '\n', &line);
         outcome = outcome_of(result, file, itr.get());
     } while (outcome == ReadOutcome::kRecord && line.l == 0);
-    if (outcome == ReadOutcome::kRecord && !parse_line(rec))
-        fail_reading("the next line is no VCF record");
     return outcome;
+}
+
+/// A BCF record is read without being unpacked, and of a VCF line only CHROM and POS are parsed.
+ReadOutcome BCFChunkedReader::decode_place(bcf1_t* scratch, RecordPlace& place) {
+    if (format.format == bcf) {
+        const ReadOutcome outcome = decode(scratch);
+        if (outcome == ReadOutcome::kRecord && !contig_name(hdr, scratch->rid))
+            fail_reading("the next record does not agree with the header");
+        place = {scratch->rid, scratch->pos + 1};
+        return outcome;
+    }
+
+    const ReadOutcome outcome = next_line();
+    if (outcome != ReadOutcome::kRecord) return outcome;
+    const std::string_view text = line.view();
+    if (!has_fixed_columns(text)) fail_reading("the next line is no VCF record");
+    const size_t chrom_end = text.find('\t');
+    const size_t pos_end = text.find('\t', chrom_end + 1);
+    std::string_view pos_text = text.substr(chrom_end + 1, pos_end - chrom_end - 1);
+    if (pos_text.starts_with('+')) pos_text.remove_prefix(1);
+    const auto pos1 = parse_number<int64_t>(pos_text);
+    if (!pos1) fail_reading("the next line is no VCF record");
+    place = {contig_of_line(text.substr(0, chrom_end), scratch), *pos1};
+    return outcome;
+}
+
+/// The contig's id in the header. The line is parsed whole when the header lacks its contig, so
+/// that htslib adds the contig as it does for any record.
+int32_t BCFChunkedReader::contig_of_line(std::string_view chrom, bcf1_t* scratch) {
+    if (line_rid_ >= 0 && chrom == line_contig_) return line_rid_;
+    line_contig_.assign(chrom);
+    line_rid_ = bcf_hdr_name2id(hdr, line_contig_.c_str());
+    if (line_rid_ >= 0) return line_rid_;
+    if (!parse_line(scratch)) fail_reading("the next line is no VCF record");
+    line_rid_ = scratch->rid;
+    return line_rid_;
 }
 
 bool BCFChunkedReader::parse_line(bcf1_t* rec) {
@@ -270,9 +335,9 @@ void BCFChunkedReader::report_iterated(const bcf1_t* rec) const {
 }
 
 /// A record that reaches into the chunk from the one before it was returned there.
-bool BCFChunkedReader::belongs_to_chunk(const bcf1_t* rec) const {
+bool BCFChunkedReader::belongs_to_chunk(int64_t pos0) const {
     const genomeLocus* limit = chunk.current();
-    return !limit || (limit->beg1 <= rec->pos + 1 && rec->pos < limit->end0);
+    return !limit || (limit->beg1 <= pos0 + 1 && pos0 < limit->end0);
 }
 
 void BCFChunkedReader::fail_reading(const char* reason) const {

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "framework/hts_handles.h"
 #include "hts/genomeChunk.h"
@@ -12,6 +15,15 @@
 #include "hts/reader_support.h"
 
 namespace tessary {
+
+/// Where a record lies: its contig's id in the header, then its 1-based position.
+struct RecordPlace {
+    int32_t rid;
+    int64_t pos1;
+    friend bool operator<(const RecordPlace& a, const RecordPlace& b) {
+        return std::pair(a.rid, a.pos1) < std::pair(b.rid, b.pos1);
+    }
+};
 
 /// A damaged, malformed or truncated file is fatal. Chunk files that do not exist are skipped.
 class BCFChunkedReader {
@@ -37,6 +49,10 @@ public:
     /// Decodes the next record; false at the end. The record lies on a contig of `hdr`, has at
     /// least one allele, and its ID and alleles are unpacked.
     bool read(bcf1_t* rec);
+
+    /// Where the next record lies, for far less work than `read`: nothing else of it is decoded.
+    /// `scratch` may be overwritten. Nothing at the end.
+    std::optional<RecordPlace> read_place(bcf1_t* scratch);
 
     /// Reading goes on with the records that reach a position; false when it cannot be queried.
     /// Without targets the reading then ends with that contig or chunk.
@@ -84,17 +100,24 @@ private:
     bool query(const std::string& region);
     bool go_to_next_stretch();
     bool next_file();
+    template <class Decode>
+    bool next_in_chunk(Decode decode);
     ReadOutcome decode(bcf1_t* rec);
+    ReadOutcome next_line();
+    ReadOutcome decode_place(bcf1_t* scratch, RecordPlace& place);
+    int32_t contig_of_line(std::string_view chrom, bcf1_t* scratch);
     bool parse_line(bcf1_t* rec);
     bool is_sound(bcf1_t* rec) const;
     void report_iterated(const bcf1_t* rec) const;
-    bool belongs_to_chunk(const bcf1_t* rec) const;
+    bool belongs_to_chunk(int64_t pos0) const;
     [[noreturn]] void fail_reading(const char* reason) const;
 
     std::map<std::string, BcfHeader> headers_;  // by file name
     int64_t records_in_file_ = 0;               // read since the file was opened
     bool any_target_queried_ = false;
     bool finished_ = false;
+    std::string line_contig_;  // of the last line whose place was read, and its id
+    int32_t line_rid_ = -1;
 };
 
 }  // namespace tessary

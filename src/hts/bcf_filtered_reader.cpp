@@ -112,6 +112,19 @@ bcf1_t* BCFFilteredReader::read() {
     return eof ? nullptr : accept_spare();
 }
 
+std::optional<RecordPlace> BCFFilteredReader::read_place() {
+    const std::optional<RecordPlace> place = cdr.read_place(spare());
+    if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
+    return place;
+}
+
+void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
+    error("%s is not sorted in the order of its header's contigs: %s:%" PRId64
+          " comes after %s:%" PRId64,
+          bcf_file_name.c_str(), contig_label(header(), later.rid), later.pos1,
+          contig_label(header(), earlier.rid), earlier.pos1);
+}
+
 /// Decodes and counts the next record of the input; false at the end.
 bool BCFFilteredReader::fetch(bcf1_t* rec) {
     const bool found = cdr.read(rec);

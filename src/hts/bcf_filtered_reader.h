@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ public:
     /// last one returned. Its contig is one of the header's and its alleles are unpacked; there is
     /// at least REF.
     bcf1_t* read();
+
+    /// Where the next record of the input lies, whatever the site filter would say of it. Nothing
+    /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
+    std::optional<RecordPlace> read_place();
+
+    /// Ends the run: the record at `later` comes after that at `earlier`, which it should precede.
+    [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
 
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);

@@ -31,6 +31,7 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
         window_.emplace(inputs_.variants, options_.sam, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
+    if (window_) window_->check_rest_of_vcf();
     inputs_.variants.cdr.stop_reading();
     // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
     if (counts_.considered_barcode == 0 && counts_.ignored_barcode > 0)

@@ -143,21 +143,24 @@ void SiteWindow::read_variant() {
 }
 
 void SiteWindow::take_variant() {
-    bcf1_t* record = variants_.cursor();
-    const bcf_hdr_t* header = variants_.header();
     match_discovered_contigs();
-
-    const sc_snp_t site = site_of(record);
+    const sc_snp_t site = site_of(variants_.cursor());
     if (is_before({site.rid, site.pos, 0, 0, 0}, newest_.rid, newest_.pos1))
-        error("%s is not sorted in the order of its header's contigs: %s:%d comes after %s:%d",
-              variants_.bcf_file_name.c_str(), bcf_hdr_id2name(header, site.rid), site.pos,
-              bcf_hdr_id2name(header, newest_.rid), newest_.pos1);
+        variants_.fail_unsorted({site.rid, site.pos}, {newest_.rid, newest_.pos1});
 
     const std::optional<int32_t> id = sink_.add_site(site);
     newest_ = {site.rid, site.pos, id.value_or(0), site.ref, site.alt};
     if (!id) return;
     sites_.push_back(newest_);
     next_id_ = *id + 1;
+}
+
+void SiteWindow::check_rest_of_vcf() {
+    RecordPlace newest{newest_.rid, newest_.pos1};
+    while (const std::optional<RecordPlace> place = variants_.read_place()) {
+        if (*place < newest) variants_.fail_unsorted(*place, newest);
+        newest = *place;
+    }
 }
 
 void SiteWindow::drop_before(int32_t rid, int32_t pos1) {

@@ -36,6 +36,10 @@ public:
     /// The sites within a block of that read, when the VCF has its contig.
     std::span<const Site> sites_in(AlignedBlock block) const;
 
+    /// Reads the records beyond those that the reads needed, for their places alone: one out of
+    /// order shows that the walk has passed over sites. Fatal then.
+    void check_rest_of_vcf();
+
     int32_t first_open_site() const {
         return first_ < sites_.size() ? sites_[first_].id : next_id_;
     }

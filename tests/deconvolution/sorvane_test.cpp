@@ -200,6 +200,37 @@ TEST_F(Sorvane, ChecksTheGenotypeOptionsBeforeReadingThePileup) {
     }
 }
 
+TEST_F(Sorvane, RefusesAVcfOutOfOrderEvenBehindTheLastRead) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\n@SQ SN:2 LN:99\nr 0 1 1 60 4M * 0 0 AAAA IIII CB:Z:X "
+                         "UB:Z:U\n"));
+    const auto records = [](const std::vector<std::string>& places) {
+        std::string text;
+        for (const std::string& place : places)
+            append(text, place, " . A C . . . GT 0/0 1/1 0/1\n");
+        return text;
+    };
+    const struct {
+        const char* input;
+        std::vector<std::string> places;
+        const char* message;  // none for success
+    } cases[] = {
+        {"--plp p",
+         {"1 3", "1 2", "1 1"},
+         "donors.vcf is not sorted in the order of its header's contigs: 1:2 comes after 1:3"},
+        {"--plp p", {"2 5", "1 1", "1 2", "1 3"}, nullptr},
+        {"--sam in.sam", {"1 2", "1 3", "1 20", "1 10"}, "1:10 comes after 1:20"},
+        {"--sam in.sam", {"1 2", "1 3", "2 5", "1 9"}, "1:9 comes after 2:5"},
+        {"--sam in.sam", {"1 2", "1 3", "1 20", "2 5", "2 9"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        write_donors(*this, "A B C", records(c.places), "##contig=<ID=1>\n##contig=<ID=2>\n");
+        if (c.message)
+            EXPECT_THAT(sorvane(c.input), FailsWith(c.message)) << c.input;
+        else
+            EXPECT_THAT(best(c.input), StartsWith("0 X ")) << c.input;
+    }
+}
+
 TEST_F(Sorvane, FailsLoudly) {
     write("in.sam", tabs("@SQ SN:1 LN:99\n"));
     const std::pair<const char*, const char*> cases[] = {

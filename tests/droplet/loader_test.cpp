@@ -145,10 +145,10 @@ TEST(Loader, MatchesSnpsWithRecordsByContigNamePositionAndAlleles) {
          {3, -1, 0, 2}},
         {"chr on one side", {"chr1 5 A C", "2 5 A C"}, {"1 5 . A C", "chr2 5 . A C"}, {0, 1}},
         {"both spellings", {"chr1 5 A C", "1 5 A C"}, {"1 5 . A C", "chr1 5 . A C"}, {1, 0}},
-        {"a stray record",
+        {"a contig in two stretches",
          {"1 5 A C", "1 7 A C", "2 5 A C"},
-         {"1 5 . A C", "2 99 . A C", "1 7 . A C", "2 5 . A C"},
-         {0, 2, 3}},
+         {"1 5 . A C", "2 5 . A C", "1 7 . A C"},
+         {0, 2, 1}},
         {"a stray SNP",
          {"1 5 A C", "2 9 A C", "1 7 A C", "2 5 A C"},
          {"1 5 . A C", "1 7 . A C", "2 5 . A C", "2 9 . A C"},
@@ -157,10 +157,6 @@ TEST(Loader, MatchesSnpsWithRecordsByContigNamePositionAndAlleles) {
          {"1 5 A G", "1 5 A C", "1 5 T C", "1 5 A C", "1 6 A C"},
          {"1 4 . A C", "1 5 . AT CT", "1 5 . A G", "1 7 . A C"},
          {-1, 1, -1, 1, -1}},
-        {"falling positions",
-         {"1 5 A C", "1 8 A C", "1 4 A C"},
-         {"1 4 . A C", "1 8 . A C", "1 5 . A C"},
-         {-1, 1, -1}},
         {"not two alleles",
          {"1 5 A C", "1 6 A .", "1 7 A C"},
          {"1 5 . A C,G", "1 6 . A .", "1 7 . A C"},
@@ -186,6 +182,23 @@ TEST(Loader, MatchesSnpsWithRecordsByContigNamePositionAndAlleles) {
         for (const sc_snp_t& snp : load_with_donors(dir, c.sites, {.offset = 0}).snps)
             matches.push_back(snp.gps ? static_cast<int>(8 * snp.gps[0]) : -1);
         EXPECT_EQ(matches, c.matches) << c.situation;
+    }
+}
+
+TEST(Loader, RejectsARecordBehindAnEarlierOneOfItsContig) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"1 7", "1 5"},
+         "donors.vcf is not sorted in the order of its header's contigs: 1:5 comes after 1:7"},
+        {{"1 5", "2 99", "1 7", "2 5"}, "2:5 comes after 2:99"},
+        {{"1 5", "1 5", "3 9", "2 4", "1 4"}, "1:4 comes after 1:5"},
+    };
+    const TempDir dir;
+    for (const auto& [places, message] : cases) {
+        std::string records;
+        for (const std::string& place : places) append(records, place, " . A C . . . GP 1,0,0\n");
+        write_donors(dir, "S", records, "##contig=<ID=1>\n##contig=<ID=2>\n##contig=<ID=3>\n");
+        EXPECT_THAT(fatal_message([&] { load_with_donors(dir, {"1 5 A C"}, {}); }),
+                    HasSubstr(message));
     }
 }
 

@@ -249,7 +249,41 @@ TEST(Pileup, ChecksAGzipVcfWhoseEndItDoesNotNeed) {
     e.write_gzip("in.vcf", e.read("in.vcf"));
     EXPECT_THAT(e.produce("dsc-pileup"), Succeeds());
     e.spoil_gzip_checksum("in.vcf");
-    EXPECT_THAT(e.produce("dsc-pileup"), FailsWith("Cannot read in.vcf after 6 records"));
+    EXPECT_THAT(e.produce("dsc-pileup"), FailsWith("records: it is truncated or damaged"));
+}
+
+TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
+    // The read needs the sites up to 1:5 and the first after it; the rest is read for its order.
+    const std::string start = site_line("1", 5) + site_line("1", 900);
+    const struct {
+        std::string sites;
+        const char* message;  // none for success
+        bool declared;        // all contigs, so that it can be written as BCF
+    } cases[] = {
+        {start + site_line("2", 5) + site_line("3", 7), nullptr, true},
+        {start + site_line("1", 800),
+         "is not sorted in the order of its header's contigs: 1:800 comes after 1:900", true},
+        {start + site_line("2", 5) + site_line("1", 7), "1:7 comes after 2:5", true},
+        {start + site_line("9", 5) + site_line("9", 6), nullptr, false},
+        {start + site_line("9", 5) + site_line("3", 7), "3:7 comes after 9:5", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+            const Experiment e;
+            e.write_sites({"1", "2", "3"}, c.sites);
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+            std::vector<std::string> vcfs = {"in.vcf"};
+            if (c.declared) vcfs.push_back(write_variants(e, "in.bcf", e.read("in.vcf")));
+            for (const std::string& vcf : vcfs) {
+                const RunResult result =
+                    e.run({command, "--sam", "in.sam", "--vcf", vcf, "--out", "out"});
+                if (c.message)
+                    EXPECT_THAT(result, FailsWith(c.message)) << command << " " << vcf;
+                else
+                    EXPECT_THAT(result, Succeeds()) << command << " " << vcf;
+            }
+        }
+    }
 }
 
 TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
