@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs clang-tidy over the program and the benchmark, or over the given files and folders.
+# Runs clang-tidy over the program and the benchmark, or over the given files and folders: over the
+# C++ sources among them that git tracks, so that a build folder of any name is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh build test lint
 [ -f build/compile_commands.json ] || cmake --preset default
-find "${@:-.}" \( -path './build*' -o -path ./tests \) -prune -o -name '*.cpp' -print0 |
-    xargs -0 -n 1 -P "$(nproc)" clang-tidy-14 -p build --quiet \
+[ $# -gt 0 ] || set -- . ':(exclude)tests'
+git ls-files -z --error-unmatch -- "$@" | { grep -z '\.cpp$' || true; } |
+    xargs -0 -r -n 1 -P "$(nproc)" clang-tidy-14 -p build --quiet \
         --extra-arg=-Wno-unknown-warning-option 2>&1 |
     { grep -v ' warnings\? generated\.$' || true; }

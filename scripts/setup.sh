@@ -51,9 +51,13 @@ if ! command -v apt-get >/dev/null; then
     exit 1
 fi
 
+# may_sudo: whether sudo is there and lets this user in. It asks for the password where it needs one
+# and can; it refuses a user who is not in the sudoers file, or when there is no terminal to ask on.
+may_sudo() { command -v sudo >/dev/null && { sudo -n true 2>/dev/null || sudo -v; }; }
+
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
+    if ! may_sudo; then
         echo "Have an administrator run: apt-get install ${missing[*]}" >&2
         exit 1
     fi

@@ -1,7 +1,9 @@
 #include "hts/genomeLoci.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -13,6 +15,12 @@ namespace {
 
 int32_t position_at(const std::string& text, size_t offset) {
     return clamp_position(std::strtoll(text.c_str() + offset, nullptr, 10));
+}
+
+/// Whether the text after a region's ':' holds digits and at most one '-', as "100-200" does.
+bool are_plain_positions(std::string_view text) {
+    return text.find_first_not_of("0123456789-") == std::string_view::npos &&
+           std::ranges::count(text, '-') <= 1;
 }
 
 bool contains_with_notices(const genomeLocus& locus, const char* chr, int32_t pos1) {
@@ -49,8 +57,14 @@ genomeLocus::genomeLocus(std::string contig, int32_t first1, int32_t last1)
 
 genomeLocus::genomeLocus(std::string text) : region(std::move(text)) {
     const size_t colon = region.find(':');
-    if (colon == std::string::npos)
-        error("Cannot parse %s in genomeLocus::genomeLocus()", region.c_str());
+    // The positions are read up to the first character that is no digit, so the commas of
+    // 1,000,000 would otherwise quietly make a region of other, fewer positions.
+    if (colon == std::string::npos ||
+        !are_plain_positions(std::string_view(region).substr(colon + 1)))
+        error(
+            "Cannot parse %s in genomeLocus::genomeLocus(): a region is contig:start-end, with "
+            "positions in digits alone (no thousands separators)",
+            region.c_str());
     chrom = region.substr(0, colon);
     beg1 = position_at(region, colon + 1);
 

@@ -32,7 +32,7 @@ struct genomeLocus {
     genomeLocus(std::string contig, int32_t first1, int32_t last1);
 
     /// Parses "chrom:beg-end". Without an end, or with end 0, the locus runs to `kMaxPosition`.
-    /// A text without ':' is fatal.
+    /// A text without ':', or with anything but digits and one '-' after it, is fatal.
     explicit genomeLocus(std::string text);
 
     /// By contig, then start, then end.

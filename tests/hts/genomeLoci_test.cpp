@@ -37,8 +37,13 @@ TEST(GenomeLocus, ParsesRegionTexts) {
         EXPECT_EQ(std::tie(locus.chrom, locus.beg1, locus.end0, locus.region),
                   std::tie(c.chrom, c.beg1, c.end0, c.text));
     }
-    EXPECT_THAT(fatal_message([] { genomeLocus("chr1"); }),
-                HasSubstr("Cannot parse chr1 in genomeLocus::genomeLocus()"));
+    // Reading each number up to its first comma would give 1-2, 50-300 and 1 to the end.
+    for (const std::string text : {"chr1", "chr1:1,000-2,000", "chr1:50-300,000", "chr1:1,000",
+                                   "chr1:100-200-300", "chr1:1e6", "chr1: 100", "HLA-A*01:01:01"})
+        EXPECT_THAT(fatal_message([&] { genomeLocus{text}; }),
+                    HasSubstr("Cannot parse " + text +
+                              " in genomeLocus::genomeLocus(): a region "
+                              "is contig:start-end, with positions in digits alone"));
 }
 
 TEST(GenomeLoci, OrdersEveryPairAndDropsOnlyRepeats) {

@@ -76,6 +76,12 @@ TEST(Dump, ARegionNeedsNoCommonOrderOfContigs) {
                        "1", "--region", "1:40-60"}),
                 Succeeds());
     EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"), tabs("0 A + 1 1 1:50:1 0:1:30\n"));
+
+    // Read up to its comma, the end would be 60, and the run would succeed on a smaller region.
+    EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "commas",
+                       "--region", "1:40-60,000"}),
+                FailsWith("Cannot parse 1:40-60,000 in genomeLocus::genomeLocus(): a region is "
+                          "contig:start-end, with positions in digits alone"));
 }
 
 TEST(Dump, ADamagedIndexIsFatal) {
