@@ -17,7 +17,14 @@ int32_t position_at(const std::string& text, size_t offset) {
     return clamp_position(std::strtoll(text.c_str() + offset, nullptr, 10));
 }
 
-/// Whether the text after a region's ':' holds digits and at most one '-', as "100-200" does.
+/// The text after a region's ':', without the white space at its end: a region read from a file
+/// with CRLF line ends keeps its '\r'.
+std::string_view positions_of(const std::string& region, size_t colon) {
+    const std::string_view text = std::string_view(region).substr(colon + 1);
+    return text.substr(0, text.find_last_not_of(" \t\n\v\f\r") + 1);
+}
+
+/// Whether the positions of a region hold digits and at most one '-', as "100-200" does.
 bool are_plain_positions(std::string_view text) {
     return text.find_first_not_of("0123456789-") == std::string_view::npos &&
            std::ranges::count(text, '-') <= 1;
@@ -59,8 +66,7 @@ genomeLocus::genomeLocus(std::string text) : region(std::move(text)) {
     const size_t colon = region.find(':');
     // The positions are read up to the first character that is no digit, so the commas of
     // 1,000,000 would otherwise quietly make a region of other, fewer positions.
-    if (colon == std::string::npos ||
-        !are_plain_positions(std::string_view(region).substr(colon + 1)))
+    if (colon == std::string::npos || !are_plain_positions(positions_of(region, colon)))
         error(
             "Cannot parse %s in genomeLocus::genomeLocus(): a region is contig:start-end, with "
             "positions in digits alone (no thousands separators)",

@@ -25,21 +25,21 @@ TEST(GenomeLocus, ParsesRegionTexts) {
     const struct {
         std::string text, chrom;
         int32_t beg1, end0;
-    } cases[] = {{"chr1:100-200", "chr1", 100, 200},
-                 {"chr1:100", "chr1", 100, kMaxPosition},
-                 {"chr1:100-", "chr1", 100, kMaxPosition},
-                 {"chr1:", "chr1", 0, kMaxPosition},
-                 {"HLA-A:5-9", "HLA-A", 5, 9},
-                 {"1:5-3000000000", "1", 5, kMaxPosition},
-                 {long_name + ":1-2", long_name, 1, 2}};
+    } cases[] = {
+        {"chr1:100-200", "chr1", 100, 200},       {"chr1:100", "chr1", 100, kMaxPosition},
+        {"chr1:100-", "chr1", 100, kMaxPosition}, {"chr1:100-200 ", "chr1", 100, 200},
+        {"chr1:100-200\r", "chr1", 100, 200},     {"chr1:100\t\r\n", "chr1", 100, kMaxPosition},
+        {"chr1:", "chr1", 0, kMaxPosition},       {"HLA-A:5-9", "HLA-A", 5, 9},
+        {"1:5-3000000000", "1", 5, kMaxPosition}, {long_name + ":1-2", long_name, 1, 2}};
     for (const auto& c : cases) {
         const genomeLocus locus(c.text);
         EXPECT_EQ(std::tie(locus.chrom, locus.beg1, locus.end0, locus.region),
                   std::tie(c.chrom, c.beg1, c.end0, c.text));
     }
     // Reading each number up to its first comma would give 1-2, 50-300 and 1 to the end.
-    for (const std::string text : {"chr1", "chr1:1,000-2,000", "chr1:50-300,000", "chr1:1,000",
-                                   "chr1:100-200-300", "chr1:1e6", "chr1: 100", "HLA-A*01:01:01"})
+    for (const std::string text :
+         {"chr1", "chr1:1,000-2,000", "chr1:50-300,000", "chr1:1,000", "chr1:100-200-300",
+          "chr1:1e6", "chr1: 100", "chr1:100 -200", "HLA-A*01:01:01"})
         EXPECT_THAT(fatal_message([&] { genomeLocus{text}; }),
                     HasSubstr("Cannot parse " + text +
                               " in genomeLocus::genomeLocus(): a region "

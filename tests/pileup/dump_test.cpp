@@ -72,10 +72,14 @@ TEST(Dump, ARegionNeedsNoCommonOrderOfContigs) {
                                   read_line(0, "2", 5, "1M", "C", "CB:Z:C UB:Z:A"));
     write_reads(e, "in.bam", e.read("in.sam"), Index::kWith);
     write_variants(e, "in.bcf", e.read("in.vcf"), Index::kWith);
-    ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "out", "--chunks",
-                       "1", "--region", "1:40-60"}),
-                Succeeds());
-    EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"), tabs("0 A + 1 1 1:50:1 0:1:30\n"));
+    // A region read from a file may keep a blank or the '\r' of a CRLF line end.
+    for (const std::string region : {"1:40-60", "1:40-60 ", "1:40-60\r"}) {
+        ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "out",
+                           "--chunks", "1", "--region", region}),
+                    Succeeds())
+            << region;
+        EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"), tabs("0 A + 1 1 1:50:1 0:1:30\n"));
+    }
 
     // Read up to its comma, the end would be 60, and the run would succeed on a smaller region.
     EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "commas",
