@@ -42,15 +42,18 @@ void refuse_outputs_over_inputs(const std::vector<RunInput>& inputs,
         const RunInput* input;
         struct stat status;
     };
+    // Only a regular file can be overwritten. A device, pipe or socket may be both read and
+    // written, as /dev/null is by a run that reads an empty list from it and discards an output.
     std::vector<ExistingInput> existing;
     for (const RunInput& input : inputs) {
         struct stat status {};
-        if (!input.path.empty() && stat(input.path.c_str(), &status) == 0)
+        if (!input.path.empty() && stat(input.path.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode))
             existing.push_back({&input, status});
     }
     for (const std::string& output : outputs) {
         struct stat status {};
-        if (stat(output.c_str(), &status) != 0) continue;
+        if (stat(output.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
         for (const ExistingInput& input : existing)
             if (same_file(status, input.status))
                 error(

@@ -16,8 +16,8 @@ struct RunInput {
 };
 
 /// Fatal, before anything is written, when one of the outputs is one of the inputs: the same
-/// device and inode, whatever link or spelling of the path leads there. Outputs and inputs that
-/// do not exist yet pass.
+/// regular file, whatever link or spelling of the path leads there. Outputs and inputs that do
+/// not exist yet pass, and so do devices, pipes and sockets.
 void refuse_outputs_over_inputs(const std::vector<RunInput>& inputs,
                                 const std::vector<std::string>& outputs);
 

@@ -38,6 +38,17 @@ TEST(RunFiles, AnOutputThatIsAnInputIsFatalWhateverThePathThatLeadsThere) {
             EXPECT_EQ(stderr_of(check), "") << c.output;
     }
     EXPECT_EQ(dir.read("in.vcf"), "text\n");
+
+    // A device or a pipe cannot be overwritten, so it may be read and written alike.
+    ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.path("null.gz"));
+    for (const std::string& special : {std::string("/dev/null"), dir.path("pipe")})
+        EXPECT_EQ(stderr_of([&] {
+                      refuse_outputs_over_inputs({{"group-list", special}},
+                                                 {special, dir.path("null.gz")});
+                  }),
+                  "")
+            << special;
 }
 
 /// A run that wrote two files, one of them in a folder that it made, beside a file and a folder

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
 
@@ -121,6 +123,17 @@ TEST(Pileup, OptionsChooseReadsBasesAndDroplets) {
         EXPECT_EQ(e.body("out.plp.gz"), tabs(c.bases));
         EXPECT_EQ(e.exists("out.umi.gz"), c.options[0] != "--skip-umi");
     }
+}
+
+TEST(Pileup, ReadsAndWritesTheNullDevice) {
+    const Experiment e;
+    write_example(e);
+    for (const char* discarded : {"out.umi.gz", "out.plp.gz"})
+        std::filesystem::create_symlink("/dev/null", e.path(discarded));
+    // An empty list keeps every droplet.
+    ASSERT_THAT(e.produce("dsc-pileup", {"--group-list", "/dev/null"}), Succeeds());
+    EXPECT_EQ(e.body("out.cel.gz"), tabs("0 y 4 2 3 2\n1 x 4 4 1 1\n2 z 1 1 0 0\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(e.path("out.umi.gz")));
 }
 
 TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
