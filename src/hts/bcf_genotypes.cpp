@@ -80,6 +80,20 @@ std::span<const float> copy_given(const FormatValues<float>& values, int32_t sam
     return row.first(n_given);
 }
 
+/// Fatal when the INFO field `tag` of a record has more values than the record has ALT alleles.
+/// htslib splits the values at every comma, so a decimal comma makes AF=0,5 the values 0 and 5.
+void require_a_value_per_alt(const char* tag, int n_values, const std::string& vcf,
+                             const bcf_hdr_t* hdr, const bcf1_t* rec) {
+    const int n_alt = rec->n_allele - 1;
+    if (n_values > n_alt)
+        error(
+            "The INFO field %s at %s of %s has %d values, more than the %d ALT allele%s of the "
+            "record. Give one value for each ALT allele, and decimals with a point (AF=0.5, not "
+            "AF=0,5)",
+            tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_alt,
+            n_alt == 1 ? "" : "s");
+}
+
 std::string values_text(std::span<const float> values) {
     std::string text;
     for (const float value : values) {
@@ -321,23 +335,24 @@ double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* re
 }
 
 double BCFFilteredReader::af_from_info(bcf_hdr_t* hdr, bcf1_t* rec) {
-    if (bcf_get_info_float(hdr, rec, "AF", &info_floats_.data, &info_floats_.capacity) > 0 &&
-        is_present(info_floats_[0]))
-        return info_floats_[0];
+    const int n_af = bcf_get_info_float(hdr, rec, "AF", &info_floats_.data, &info_floats_.capacity);
+    require_a_value_per_alt("AF", n_af, bcf_file_name, hdr, rec);
+    if (n_af > 0 && is_present(info_floats_[0])) return info_floats_[0];
 
     notice(
         "WARNING: Cannot find AF field from INFO field in VCF file, now calculate AF from AC/AN");
-    const auto required_count = [&](const char* tag) {
-        if (bcf_get_info_int32(hdr, rec, tag, &info_ints_.data, &info_ints_.capacity) > 0 &&
-            is_present(info_ints_[0]))
-            return info_ints_[0];
+    const auto required_count = [&](const char* tag, bool per_alt) {
+        const int n_values =
+            bcf_get_info_int32(hdr, rec, tag, &info_ints_.data, &info_ints_.capacity);
+        if (per_alt) require_a_value_per_alt(tag, n_values, bcf_file_name, hdr, rec);
+        if (n_values > 0 && is_present(info_ints_[0])) return info_ints_[0];
         unpack(rec, BCF_UN_STR);
         error("Cannot find %s field from INFO field at %s:%" PRId64, tag,
               contig_label(hdr, rec->rid),
               rec->pos + static_cast<int64_t>(std::strlen(rec->d.allele[0])));
     };
-    const double ac = required_count("AC");
-    const double an = required_count("AN");
+    const double ac = required_count("AC", true);
+    const double an = required_count("AN", false);
     return an == 0 ? 0 : ac / an;
 }
 

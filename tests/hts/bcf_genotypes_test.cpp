@@ -177,6 +177,7 @@ TEST_F(Genotypes, AlleleFrequency) {
         {"G . . AF=.;AC=1;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
         {"G . . AF;AC=1;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
         {"G . . AC=0;AN=0 GT 1/1 1/1 1/1", {}, 0},
+        {"G,T . . AC=1,2;AN=8 GT 1/1 1/1 1/1", {}, 0.125},
         {". . . . GT 0/0 0/0 0/0", {}, 0},
         {"G . . AF=0.25 GT 1/1 0/0 0/1", without_b, 0.75},
         {"G . . AF=0.25 GT ./. 1/1 ./.", without_b, 0},
@@ -194,6 +195,19 @@ TEST_F(Genotypes, AlleleFrequency) {
                       HasSubstr("Cannot find AN field from INFO field at 1:101")));
     EXPECT_THAT(failure("G . . AC=.;AN=4 DP 1 1 1", true), HasSubstr("Cannot find AC field"));
     EXPECT_THAT(failure("G . . AF=0.5 DP 1 1 1", false), HasSubstr("Cannot find the field GT"));
+    // One value for each ALT allele: AF=0,5 is a decimal comma, read as 0 and 5.
+    const struct {
+        const char *columns, *field;
+        int values, alts;
+    } too_many[] = {{"G . . AF=0,5 DP 1 1 1", "AF", 2, 1},
+                    {"G . . AF=.;AC=1,1;AN=8 DP 1 1 1", "AC", 2, 1},
+                    {"G,T . . AF=0.25,0.5,0.1 DP 1 1 1", "AF", 3, 2}};
+    for (const auto& c : too_many)
+        EXPECT_THAT(failure(c.columns, true),
+                    HasSubstr(strprintf("The INFO field %s at 1:100 of %s has %d values, more "
+                                        "than the %d ALT allele",
+                                        c.field, dir.path("in.vcf").c_str(), c.values, c.alts)))
+            << c.columns;
     for (const char* info : {"AF=1.5", "AF=-0.1", "AC=5;AN=4"})
         EXPECT_THAT(failure((std::string("G . . ") + info + " DP 1 1 1").c_str(), true),
                     HasSubstr("The allele frequency at 1:100 is"))

@@ -361,6 +361,14 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          at("2", 9),
          "1:7 comes after 2:5"},
         {"dsc-pileup", {"1"}, site_line("1", 5), at("1", 2147483647), "outside the supported"},
+        // A decimal comma: read as two values, the first of which is 0.
+        {"dsc-pileup",
+         {"1"},
+         tabs("1 5 . A C . . AF=0,5\n"),
+         at("1", 5),
+         "The INFO field AF at 1:5 of in.vcf has 2 values, more than the 1 ALT allele of the "
+         "record"},
+        {"dsc-dump", {"1"}, tabs("1 5 . A C . . AF=0,5\n"), at("1", 5), "AF at 1:5 of in.vcf"},
     };
     for (const auto& c : cases) {
         const Experiment e;
