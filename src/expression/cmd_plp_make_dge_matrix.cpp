@@ -129,6 +129,7 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     notice("Analysis Started");
 
     const DropletColumns droplets = read_droplets(options.plp, options.minimum);
+    require_umis(options.plp, droplets);
     const gtf annotation = load_annotation(options);
     notice("Finished reading GTF file %s...", options.gtf.c_str());
 

@@ -208,13 +208,19 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"0 u 9 c:100-108\n", "needs the output of dsc-pileup"},
         {"0 u\n", "Cannot access field"},
         {"-1 u 0 0\n", "Cannot find barcode ID -1"},
-        {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"}};
+        {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"},
+        // What dsc-dump2plp makes of a dump that kept no blocks.
+        {"",
+         "p.umi.gz holds no UMI, although the droplets of p.cel.gz have 19 reads. dsc-dump2plp "
+         "makes such a pileup of a dump made with --skip-umi, which keeps no aligned blocks. "
+         "Run dsc-dump again without --skip-umi, then dsc-dump2plp"}};
     for (const auto& [umis, message] : umi_files) {
         EXPECT_THAT(run(umis), FailsWith(message));
         // The run made the directory before it met the fault.
         EXPECT_FALSE(dir.exists("out")) << umis;
     }
-    EXPECT_THAT(run("", {}, "absent.gtf"), FailsWith("Cannot open file absent.gtf for reading"));
+    EXPECT_THAT(run("0 u 9 0 c:100:9:+\n", {}, "absent.gtf"),
+                FailsWith("Cannot open file absent.gtf for reading"));
     dir.write("p.umi.gz", "");
     EXPECT_THAT(
         dir.run({"plp-make-dge-matrix", "--plp", "p", "--gtf", "genes.gtf.gz", "--out", "m"}),
