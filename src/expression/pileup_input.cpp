@@ -1,5 +1,6 @@
 #include "expression/pileup_input.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <iterator>
 #include <string_view>
@@ -126,6 +127,19 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
         read_blocks(reader, blocks);
         counter.add(*column, blocks);
     }
+}
+
+std::vector<std::string> first_umi_contigs(const std::string& prefix, size_t count) {
+    tsv_reader reader(kUmiTable.path(prefix));
+    std::vector<StrandedBlockText> blocks;
+    std::vector<std::string> contigs;
+    while (contigs.size() < count && reader.read_line() > 0) {
+        read_blocks(reader, blocks);
+        for (const StrandedBlockText& block : blocks)
+            if (contigs.size() < count && std::ranges::find(contigs, block.contig) == contigs.end())
+                contigs.emplace_back(block.contig);
+    }
+    return contigs;
 }
 
 }  // namespace tessary

@@ -28,4 +28,7 @@ void require_umis(const std::string& prefix, const DropletColumns& droplets);
 /// Gives the counter every UMI of the kept droplets. The file's unstranded form is fatal.
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter);
 
+/// The first `count` contigs of the UMIs' blocks, in the order of the file.
+std::vector<std::string> first_umi_contigs(const std::string& prefix, size_t count);
+
 }  // namespace tessary
