@@ -20,6 +20,8 @@ namespace tessary {
 namespace {
 
 constexpr size_t kRowsPerNotice = 10000;
+/// How many contigs and gene types a message shows of a file.
+constexpr size_t kContigsShown = 3, kGeneTypesShown = 5;
 
 constexpr const char* kCommonGeneTypes[] = {
     "protein_coding",   "lincRNA",   "antisense",       "IG_LV_gene",      "IG_V_gene",
@@ -32,8 +34,8 @@ struct MatrixOptions {
     std::string gtf;
     bool gtf_remove_chr = false;
     bool gtf_add_chr = false;
-    std::vector<std::string> gene_types;  // to keep; all when empty
-    bool common_gene_types = false;       // adds `kCommonGeneTypes` to them
+    std::vector<std::string> gene_types;  // to keep; all when there are none
+    bool common_gene_types = false;       // keeps `kCommonGeneTypes` too
     bool create_gene_transcript = false;
     std::string out;                // a directory that does not exist yet
     int32_t uniq_bin = 1000000000;  // see `UmiCounter`
@@ -72,8 +74,6 @@ MatrixOptions parse_options(int32_t argc, char** argv) {
         error("Missing required option(s) : --plp, --out, --gtf");
     if (options.uniq_bin / 2 == 0)
         error("--uniq-bin %d gives bins without a size; use 2 or more", options.uniq_bin);
-    if (options.common_gene_types)
-        for (const char* type : kCommonGeneTypes) options.gene_types.emplace_back(type);
     return options;
 }
 
@@ -98,9 +98,64 @@ void refuse_overwriting_inputs(const MatrixOptions& options) {
 }
 
 gtf load_annotation(const MatrixOptions& options) {
+    std::vector<std::string> gene_types = options.gene_types;
+    if (options.common_gene_types)
+        for (const char* type : kCommonGeneTypes) gene_types.emplace_back(type);
     notice("Opening GTF file %s...", options.gtf.c_str());
-    return gtf(options.gtf.c_str(), options.gene_types, options.gtf_add_chr, options.gtf_remove_chr,
+    return gtf(options.gtf.c_str(), gene_types, options.gtf_add_chr, options.gtf_remove_chr,
                options.create_gene_transcript);
+}
+
+/// "a, b, c, ..." with the first `shown` names, or "none".
+std::string first_names(const std::vector<std::string>& names, size_t shown) {
+    if (names.empty()) return "none";
+    std::string text;
+    for (size_t i = 0; i < std::min(names.size(), shown); ++i)
+        text += (i > 0 ? ", " : "") + names[i];
+    return names.size() > shown ? text + ", ..." : text;
+}
+
+/// The gene types of the annotation file, the commonest first; none unless some were chosen.
+std::vector<std::string> gene_types_of(const gtf& annotation) {
+    std::vector<std::pair<std::string, int64_t>> lines(annotation.lines_by_gene_type.begin(),
+                                                       annotation.lines_by_gene_type.end());
+    std::ranges::stable_sort(lines, std::greater(), &std::pair<std::string, int64_t>::second);
+    std::vector<std::string> types;
+    types.reserve(lines.size());
+    for (auto& [type, count] : lines) types.push_back(std::move(type));
+    return types;
+}
+
+/// What keeps every UMI from an exon, when it is the choice of gene types: the values of
+/// --gene-type that no line of the file has, or --common-gene-types that kept no line.
+std::string missing_gene_types(const MatrixOptions& options, const gtf& annotation) {
+    if (annotation.lines_by_gene_type.empty()) return "";
+    std::vector<std::string> missing;
+    for (const std::string& type : options.gene_types)
+        if (!annotation.lines_by_gene_type.contains(type) &&
+            std::ranges::find(missing, type) == missing.end())
+            missing.push_back(type);
+    std::string what;
+    if (!missing.empty())
+        what = "--gene-type " + first_names(missing, missing.size());
+    else if (options.common_gene_types && annotation.size() == 0)
+        what = "any of --common-gene-types";
+    else
+        return "";
+    return strprintf(". No line of it has %s; its gene types, the commonest first, are %s",
+                     what.c_str(), first_names(gene_types_of(annotation), kGeneTypesShown).c_str());
+}
+
+/// Why no UMI reached an exon of the annotation, after the text that blames the contig names.
+std::string why_nothing_counted(const MatrixOptions& options, const gtf& annotation) {
+    if (std::string types = missing_gene_types(options, annotation); !types.empty()) return types;
+    return strprintf(
+        " (%s names the contigs %s; %s names %s), and that its genes lie on the strand of the "
+        "reads",
+        kUmiTable.path(options.plp).c_str(),
+        first_names(first_umi_contigs(options.plp, kContigsShown + 1), kContigsShown).c_str(),
+        options.gtf.c_str(),
+        first_names(annotation.first_contigs(kContigsShown + 1), kContigsShown).c_str());
 }
 
 void write_matrices(const std::string& out, const std::vector<CountMatrix>& matrices,
@@ -129,18 +184,19 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     notice("Analysis Started");
 
     const DropletColumns droplets = read_droplets(options.plp, options.minimum);
+    require_umis(options.plp, droplets);
     const gtf annotation = load_annotation(options);
     notice("Finished reading GTF file %s...", options.gtf.c_str());
 
     UmiCounter counter(annotation, options.uniq_bin);
     read_umis(options.plp, droplets, counter);
     const std::vector<CountMatrix> matrices = std::move(counter).finish();
-    // Then no matrix is written at all, which usually means that the contigs go by other names.
+    // Nothing could be counted, and folders without matrices would pass for a result.
     if (!droplets.barcodes.empty() && std::ranges::all_of(matrices, [](const CountMatrix& matrix) {
             return matrix.rows.empty();
         }))
-        warning("No UMI reaches an exon of %s. Check that its contig names are those of the pileup",
-                options.gtf.c_str());
+        error("No UMI reaches an exon of %s. Check that its contig names are those of the pileup%s",
+              options.gtf.c_str(), why_nothing_counted(options, annotation).c_str());
     write_matrices(options.out, matrices, droplets.barcodes);
     notice("Analysis Finished");
     return 0;

@@ -206,6 +206,16 @@ int32_t gtf::findOverlappingElements(const char* seqname, int32_t beg1, int32_t 
     return 0;
 }
 
+std::vector<std::string> gtf::first_contigs(size_t count) const {
+    std::vector<std::string> contigs;
+    for (const gtfGene& gene : genes) {
+        if (contigs.size() == count) break;
+        if (std::ranges::find(contigs, gene.seqname) == contigs.end())
+            contigs.push_back(gene.seqname);
+    }
+    return contigs;
+}
+
 void gtf::rewind() {
     curContig = elementsByContig.begin();
     if (!isend()) curElement = curContig->second.begin();

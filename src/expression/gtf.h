@@ -87,12 +87,17 @@ public:
     /// The number of elements, which is above every `ordinal`.
     size_t size() const { return genes.size() + transcripts.size() + cds.size() + parts.size(); }
 
+    /// The first `count` contigs that genes lie on, in the order of the file.
+    std::vector<std::string> first_contigs(size_t count) const;
+
     std::array<int64_t, kKinds> maxLength{};  // the greatest end - start + 1 of each kind
     ByName<ContigElements> elementsByContig;  // each in the order of `gtfComp`
     ByName<Tree> treesByContig;
     ByName<gtfGene*> genesById;
     ByName<gtfTranscript*> transcriptsById;
     ByName<gtfGene*> genesByTranscriptId;
+    // The lines of each gene type, kept or not; counted only when some gene types alone are kept.
+    ByName<int64_t> lines_by_gene_type;
 
     ByName<ContigElements>::const_iterator curContig;
     ContigElements::const_iterator curElement;

@@ -60,6 +60,12 @@ std::string_view gene_type_of(const tsv_reader& reader) {
                 reader.str_field_at(kAttributes));
 }
 
+void count_line_of_type(std::string_view type, gtf::ByName<int64_t>& lines_by_type) {
+    auto found = lines_by_type.find(type);
+    if (found == lines_by_type.end()) found = lines_by_type.emplace(type, 0).first;
+    ++found->second;
+}
+
 int32_t position_at(const tsv_reader& reader, Column column) {
     using namespace std::string_view_literals;
     const char* text = reader.str_field_at(column);
@@ -129,8 +135,11 @@ bool load_line(const tsv_reader& reader, const GtfSettings& settings, gtf& annot
     const gtfEntryParser attributes(reader.field_at(kAttributes));
     if (attributes.unclosed_quote)
         reader.fail("A quote is never closed in %s", reader.str_field_at(kAttributes));
-    if (!settings.gene_types.empty() && !settings.gene_types.contains(gene_type_of(reader)))
-        return false;
+    if (!settings.gene_types.empty()) {
+        const std::string_view type = gene_type_of(reader);
+        count_line_of_type(type, annotation.lines_by_gene_type);
+        if (!settings.gene_types.contains(type)) return false;
+    }
 
     const GtfLine line{.contig = contig.c_str(),
                        .feature = reader.field_at(kFeature),

@@ -1,5 +1,6 @@
 #include "expression/pileup_input.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <iterator>
 #include <string_view>
@@ -88,6 +89,7 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
                 "is from another run. Make the pileup again without --skip-umi",
                 kSkippedUmiCount, kUmiTable.path(prefix).c_str());
         const ListedCounts counts = listed_counts(reader, short_form);
+        droplets.reads += counts.reads;
 
         std::optional<int32_t>& column = droplets.column_by_id.emplace_back();
         if (!minimum.admit(counts)) continue;
@@ -99,11 +101,23 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
     return droplets;
 }
 
+void require_umis(const std::string& prefix, const DropletColumns& droplets) {
+    const std::string path = kUmiTable.path(prefix);
+    if (!droplets.barcodes.empty()) require_written(path);
+    if (droplets.reads == 0) return;
+    // A dump keeps the blocks of no read with --skip-umi, and its pileup lists numbers of UMIs.
+    if (tsv_reader(path).read_line() == 0)
+        error(
+            "%s holds no UMI, although the droplets of %s have %" PRId64
+            " reads. dsc-dump2plp makes such a pileup of a dump made with --skip-umi, which keeps "
+            "no aligned blocks. Run dsc-dump again without --skip-umi, then dsc-dump2plp",
+            path.c_str(), kDropletTable.path(prefix).c_str(), droplets.reads);
+}
+
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter) {
     const std::string path = kUmiTable.path(prefix);
     notice("Reading UMI information from %s..", path.c_str());
     tsv_reader reader(path);
-    if (!droplets.barcodes.empty()) require_written(path);
     std::vector<StrandedBlockText> blocks;
     while (reader.read_line() > 0) {
         const std::optional<int32_t> column = column_of_umi(reader, droplets);
@@ -113,6 +127,19 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
         read_blocks(reader, blocks);
         counter.add(*column, blocks);
     }
+}
+
+std::vector<std::string> first_umi_contigs(const std::string& prefix, size_t count) {
+    tsv_reader reader(kUmiTable.path(prefix));
+    std::vector<StrandedBlockText> blocks;
+    std::vector<std::string> contigs;
+    while (contigs.size() < count && reader.read_line() > 0) {
+        read_blocks(reader, blocks);
+        for (const StrandedBlockText& block : blocks)
+            if (contigs.size() < count && std::ranges::find(contigs, block.contig) == contigs.end())
+                contigs.emplace_back(block.contig);
+    }
+    return contigs;
 }
 
 }  // namespace tessary

@@ -15,13 +15,20 @@ namespace tessary {
 struct DropletColumns {
     std::vector<std::optional<int32_t>> column_by_id;  // nothing for a skipped droplet
     std::vector<std::string> barcodes;                 // by column
+    int64_t reads = 0;                                 // of all droplets, kept or not
 
     size_t skipped() const { return column_by_id.size() - barcodes.size(); }
 };
 
 DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& minimum);
 
+/// Fatal when the UMI file is unfinished, or holds no UMI although the droplets have reads.
+void require_umis(const std::string& prefix, const DropletColumns& droplets);
+
 /// Gives the counter every UMI of the kept droplets. The file's unstranded form is fatal.
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter);
+
+/// The first `count` contigs of the UMIs' blocks, in the order of the file.
+std::vector<std::string> first_umi_contigs(const std::string& prefix, size_t count);
 
 }  // namespace tessary

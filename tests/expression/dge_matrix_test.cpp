@@ -143,7 +143,6 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
         Arguments options;
         std::string counts;
     } cases[] = {{"c:91:10:+", {}, "B TT 1"},
-                 {"c:90:10:+ c:201:299:+ c:100:9:- elsewhere:100:9:+", {}, "none"},
                  {"c:560:9:-", {}, "M TT 1"},
                  {"c:500:9", {}, "B TT 1"},
                  {"c:560:9:+", {}, "A TT 1"},
@@ -153,17 +152,14 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
                  {"c:560:9:+", {"--uniq-bin", "2902"}, "A TT 1"},
                  {"h:1:100:9:+ h:1:2147483647:1:+", {}, "H TT 1; I TT 1"},
                  {"c:560:9:+", {"--gene-type", "own"}, "B TT 1"},
+                 {"c:560:9:+", {"--gene-type", "own", "--gene-type", "protein-coding"}, "B TT 1"},
                  {"c:560:9:+ h:1:100:9:+",
                   {"--gene-type", "other", "--common-gene-types"},
                   "A TT 1; H TT 1"},
                  {"chrc:100:9:+", {"--gtf-add-chr"}, "B TT 1"}};
     for (const auto& c : cases) {
-        const RunResult result = run("0 u 9 9 " + c.blocks + "\n", c.options);
-        ASSERT_THAT(result, Succeeds());
+        ASSERT_THAT(run("0 u 9 9 " + c.blocks + "\n", c.options), Succeeds());
         EXPECT_EQ(gene_counts(), c.counts) << c.blocks;
-        EXPECT_EQ(result.err.find("No UMI reaches an exon of genes.gtf.gz") != std::string::npos,
-                  c.counts == "none")
-            << c.blocks;
     }
 
     ASSERT_THAT(run("0  9 0 c:100:9:+\n"), Succeeds()) << "a UMI whose text is empty";
@@ -177,6 +173,54 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
                     {"--create-gene-transcript", "--gtf-remove-chr"}, "bare.gtf"),
                 Succeeds());
     EXPECT_EQ(gene_counts(), "G TT 1");
+}
+
+TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
+    constexpr const char* kNoExon =
+        "No UMI reaches an exon of genes.gtf.gz. Check that its contig names are those of the "
+        "pileup";
+    constexpr const char* kContigs =
+        " (p.umi.gz names the contigs c, elsewhere; genes.gtf.gz names "
+        "c, h:1), and that its genes lie on the strand of the reads";
+    // The file has 9 lines of the type other, 7 of own and 3 of lincRNA.
+    constexpr const char* kTypes = "; its gene types, the commonest first, are other, own, lincRNA";
+    const struct {
+        std::string umis;
+        Arguments options;
+        std::string message;
+    } cases[] = {
+        {"0 u 9 9 c:90:10:+ c:201:299:+\n1 u 9 9 c:100:9:- elsewhere:100:9:+\n", {}, kContigs},
+        {"0 u 9 9 a:1:1:+ b:1:1:+ c:1:1:+ d:1:1:+\n",
+         {},
+         " (p.umi.gz names the contigs a, b, c, ...; genes.gtf.gz names c, h:1)"},
+        {"0 u 9 9 c:120:9:+\n",
+         {"--gene-type", "protein-coding"},
+         std::string(". No line of it has --gene-type protein-coding") + kTypes},
+        {"0 u 9 9 c:560:9:-\n",
+         {"--gene-type", "x", "--gene-type", "own", "--gene-type", "y", "--gene-type", "x"},
+         std::string(". No line of it has --gene-type x, y") + kTypes},
+        // Every value is in the file, so the cause lies elsewhere.
+        {"0 u 9 9 c:560:9:-\n", {"--gene-type", "own", "--common-gene-types"}, " (p.umi.gz names"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(run(c.umis, c.options), FailsWith(kNoExon + c.message)) << c.umis;
+        EXPECT_FALSE(dir.exists("out")) << c.umis;
+    }
+
+    // Six gene types, one of them on two lines.
+    std::string types;
+    for (const char* type : {"a", "b", "c", "d", "e", "f", "b"})
+        types += "c exon 1 9 + .|gene_id 'G'; gene_type '" + std::string(type) + "';\n";
+    dir.write("types.gtf", gtf_text(types));
+    EXPECT_THAT(run("0 u 9 9 c:1:9:+\n", {"--common-gene-types"}, "types.gtf"),
+                FailsWith("pileup. No line of it has any of --common-gene-types; its gene types, "
+                          "the commonest first, are b, a, c, d, e, ...\n"));
+
+    // Droplets without reads may have no UMI at all.
+    dir.write_gzip("p.cel.gz", tabs("#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP\n"
+                                    "0 TT 0 0 0 0\n"));
+    EXPECT_THAT(run(""), FailsWith("pileup (p.umi.gz names the contigs none; genes.gtf.gz names "
+                                   "c, h:1), and that"));
 }
 
 TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
@@ -208,13 +252,19 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {"0 u 9 c:100-108\n", "needs the output of dsc-pileup"},
         {"0 u\n", "Cannot access field"},
         {"-1 u 0 0\n", "Cannot find barcode ID -1"},
-        {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"}};
+        {"#DROPLET_ID SNP_ID ALLELES BASEQS\n", "Cannot read #DROPLET_ID as a droplet ID"},
+        // What dsc-dump2plp makes of a dump that kept no blocks.
+        {"",
+         "p.umi.gz holds no UMI, although the droplets of p.cel.gz have 19 reads. dsc-dump2plp "
+         "makes such a pileup of a dump made with --skip-umi, which keeps no aligned blocks. "
+         "Run dsc-dump again without --skip-umi, then dsc-dump2plp"}};
     for (const auto& [umis, message] : umi_files) {
         EXPECT_THAT(run(umis), FailsWith(message));
         // The run made the directory before it met the fault.
         EXPECT_FALSE(dir.exists("out")) << umis;
     }
-    EXPECT_THAT(run("", {}, "absent.gtf"), FailsWith("Cannot open file absent.gtf for reading"));
+    EXPECT_THAT(run("0 u 9 0 c:100:9:+\n", {}, "absent.gtf"),
+                FailsWith("Cannot open file absent.gtf for reading"));
     dir.write("p.umi.gz", "");
     EXPECT_THAT(
         dir.run({"plp-make-dge-matrix", "--plp", "p", "--gtf", "genes.gtf.gz", "--out", "m"}),

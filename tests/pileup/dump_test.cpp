@@ -54,6 +54,12 @@ TEST(Dump, SkipsWhatItIsAskedTo) {
                 Succeeds());
     EXPECT_EQ(e.read("out.tmp/chunk.00000.tsv.gz"),
               tabs("0 TT + 0 3 0:1:40 1:2:40 2:0:20\n0 TT + 0 1 2:1:30\n"));
+    // Its pileup has reads, but no UMI for a count matrix.
+    ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "s"}), Succeeds());
+    e.write("genes.gtf", "");
+    EXPECT_THAT(e.run({"plp-make-dge-matrix", "--plp", "s", "--gtf", "genes.gtf", "--out", "m"}),
+                FailsWith("s.umi.gz holds no UMI, although the droplets of s.cel.gz have 2 reads"));
+    EXPECT_FALSE(e.exists("m"));
 
     // Without a VCF. The barcode of a read that is dropped for its UMI stays.
     ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--out", "bare", "--chunks", "1",
