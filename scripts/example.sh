@@ -8,6 +8,7 @@ scripts/setup.sh build
 cmake -S . -B build --log-level=WARNING
 cmake --build build --parallel "$(nproc)" --target tessary simulate_pool score_calls
 
+source_dir=$PWD
 PATH=$PWD/build:$PATH
 rm -rf build/example
 mkdir build/example
@@ -45,3 +46,9 @@ END
 score_calls truth.tsv known.best
 printf '\nWithout genotypes (kithra), against the truth:\n'
 score_calls truth.tsv unknown.clust1.samples.gz
+
+cat <<END
+
+tessary is on the PATH only inside this script: the program is $source_dir/build/tessary.
+To run the commands above as they stand, install it as README.md says under "Installing".
+END

@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh build test lint
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || {
+    echo "$0 finds the sources through git: run it in a git clone, or after git init && git add -A" >&2
+    exit 1
+}
 [ -f build/compile_commands.json ] || cmake --preset default
 [ $# -gt 0 ] || set -- . ':(exclude)tests'
 git ls-files -z --error-unmatch -- "$@" | { grep -z '\.cpp$' || true; } |

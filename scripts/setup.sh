@@ -33,6 +33,7 @@ for purpose in "${@:-build}"; do
             need libgmock-dev has_header gmock/gmock.h
             ;;
         lint)
+            need git command -v git
             need clang-format-14 command -v clang-format-14
             need clang-tidy-14 command -v clang-tidy-14
             ;;
