@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <utility>
 
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
@@ -115,7 +116,21 @@ bcf1_t* BCFFilteredReader::read() {
 std::optional<RecordPlace> BCFFilteredReader::read_place() {
     const std::optional<RecordPlace> place = cdr.read_place(spare());
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
+    if (place && required_order != RecordOrder::kAny) check_order(*place);
     return place;
+}
+
+void BCFFilteredReader::check_order(RecordPlace place) {
+    if (required_order == RecordOrder::kWithinContigs) {
+        if (std::cmp_greater_equal(place.rid, last_pos1_by_contig_.size()))
+            last_pos1_by_contig_.resize(place.rid + 1);
+        int64_t& last_pos1 = last_pos1_by_contig_[place.rid];
+        if (place.pos1 < last_pos1) fail_unsorted(place, {place.rid, last_pos1});
+        last_pos1 = place.pos1;
+        return;
+    }
+    if (place < last_place_) fail_unsorted(place, last_place_);
+    last_place_ = place;
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
@@ -130,6 +145,7 @@ bool BCFFilteredReader::fetch(bcf1_t* rec) {
     const bool found = cdr.read(rec);
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
     if (!found) return false;
+    if (required_order != RecordOrder::kAny) check_order({rec->rid, rec->pos + 1});
 
     if (!progress_due(++n_read, progress_interval)) return true;
     if (extract_mode)

@@ -44,6 +44,9 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
       rules_(rules),
       sink_(sink),
       declared_contigs_(contig_count(variants.header())) {
+    // Sites are kept sorted, and only a record out of order shows that the walk has passed over
+    // sites, also one that the site filter drops.
+    variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
     if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
     match_declared_contigs();
     if (rules.first_variant == FirstVariant::kBeforeNoMatchTest) read_first_variant();
@@ -145,9 +148,6 @@ void SiteWindow::read_variant() {
 void SiteWindow::take_variant() {
     match_discovered_contigs();
     const sc_snp_t site = site_of(variants_.cursor());
-    if (is_before({site.rid, site.pos, 0, 0, 0}, newest_.rid, newest_.pos1))
-        variants_.fail_unsorted({site.rid, site.pos}, {newest_.rid, newest_.pos1});
-
     const std::optional<int32_t> id = sink_.add_site(site);
     newest_ = {site.rid, site.pos, id.value_or(0), site.ref, site.alt};
     if (!id) return;
@@ -156,10 +156,8 @@ void SiteWindow::take_variant() {
 }
 
 void SiteWindow::check_rest_of_vcf() {
-    RecordPlace newest{newest_.rid, newest_.pos1};
-    while (const std::optional<RecordPlace> place = variants_.read_place()) {
-        if (*place < newest) variants_.fail_unsorted(*place, newest);
-        newest = *place;
+    while (variants_.read_place()) {
+        // The reader checks the order of each.
     }
 }
 
