@@ -129,7 +129,13 @@ void BCFFilteredReader::check_order(RecordPlace place) {
         last_pos1 = place.pos1;
         return;
     }
-    if (place < last_place_) fail_unsorted(place, last_place_);
+    if (place < last_place_) {
+        // htslib numbers a contig that the header lacks after all declared ones, so that the
+        // records after it seem to come back: the contig is the cause.
+        if (last_place_.rid >= cdr.declared_contigs)
+            fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+        fail_unsorted(place, last_place_);
+    }
     last_place_ = place;
 }
 
@@ -138,6 +144,20 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
           " comes after %s:%" PRId64,
           bcf_file_name.c_str(), contig_label(header(), later.rid), later.pos1,
           contig_label(header(), earlier.rid), earlier.pos1);
+}
+
+void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
+                                           const std::string& other_file) const {
+    const char* contig = contig_label(header(), record.rid);
+    const std::string cause = record.rid >= cdr.declared_contigs
+                                  ? strprintf("its header declares no contig %s", contig)
+                                  : strprintf("%s has no contig %s", other_file.c_str(), contig);
+    error(
+        "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
+        "not match to actual records. Rewrite the contig lines of the VCF header from the "
+        "reference's FASTA index (.fai) to resolve this problem (%s has a record at %s:%" PRId64
+        ", and %s)",
+        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str());
 }
 
 /// Decodes and counts the next record of the input; false at the end.

@@ -40,6 +40,11 @@ public:
     /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
     std::optional<RecordPlace> read_place();
 
+    /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
+    /// not declare, or else on one that `other_file` lacks. The message names `shown` first.
+    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
+                                         const std::string& other_file = {}) const;
+
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);
 

@@ -42,8 +42,7 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
       reads_name_(reads_name),
       read_header_(read_header),
       rules_(rules),
-      sink_(sink),
-      declared_contigs_(contig_count(variants.header())) {
+      sink_(sink) {
     // Sites are kept sorted, and only a record out of order shows that the walk has passed over
     // sites, also one that the site filter drops.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
@@ -134,11 +133,8 @@ void SiteWindow::check_absent_contig(int32_t tid) const {
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
-    error(
-        "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
-        "not match to actual records. Rewrite the contig lines of the VCF header from the "
-        "reference's FASTA index (.fai) to resolve this problem",
-        contig_label(read_header_, tid));
+    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
+                                 reads_name_);
 }
 
 void SiteWindow::read_variant() {
@@ -170,8 +166,9 @@ void SiteWindow::drop_before(int32_t rid, int32_t pos1) {
 /// A header that has turned out incomplete cannot tell whether the VCF lacks a contig. That shows
 /// only once the VCF has been read past the contigs that the reads have left behind.
 bool SiteWindow::may_hold_undeclared(int32_t tid) const {
-    return tid_to_vcf_rid_[tid] == kNoContig && std::ssize(vcf_rid_to_tid_) > declared_contigs_ &&
-           !variants_.eof && vcf_rid_to_tid_[newest_.rid] < tid;
+    return tid_to_vcf_rid_[tid] == kNoContig &&
+           std::ssize(vcf_rid_to_tid_) > variants_.cdr.declared_contigs && !variants_.eof &&
+           vcf_rid_to_tid_[newest_.rid] < tid;
 }
 
 bool SiteWindow::advance(int32_t tid, AlignedBlock span) {

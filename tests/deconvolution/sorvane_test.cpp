@@ -231,6 +231,10 @@ TEST_F(Sorvane, RefusesAVcfOutOfOrderEvenBehindTheLastRead) {
         // The read ends at 1:4, so 1:10 is the first site that it needs beyond it.
         {"--sam in.sam", {"1 2", "1 20 0/0 0/0 0/0", "1 10"}, "1:10 comes after 1:20"},
         {"--sam in.sam", {"1 2 0/0 0/0 0/0", "1 3", "1 3 0/0 0/0 0/0", "2 5"}, nullptr},
+        {"--sam in.sam",
+         {"1 2", "9 5", "2 5"},
+         "to resolve this problem (donors.vcf has a record at 9:5, and its header declares no "
+         "contig 9)"},
     };
     for (const auto& c : cases) {
         write_donors(*this, "A B C", records(c.places), "##contig=<ID=1>\n##contig=<ID=2>\n");
