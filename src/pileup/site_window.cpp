@@ -43,8 +43,8 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
       read_header_(read_header),
       rules_(rules),
       sink_(sink) {
-    // Sites are kept sorted, and only a record out of order shows that the walk has passed over
-    // sites, also one that the site filter drops.
+    // A record out of order means that the walk has passed over sites, and one that the site
+    // filter drops shows it as well as any other.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
     if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
     match_declared_contigs();
