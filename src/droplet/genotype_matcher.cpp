@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 #include "framework/Error.h"
 #include "hts/bcf_filtered_reader.h"
@@ -65,20 +64,9 @@ std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::
     return {};
 }
 
-/// Contigs may come in any order, but a record that falls behind an earlier one on its contig
-/// would make the SNPs between them miss their genotypes.
-void GenotypeMatcher::check_order(const sc_snp_t& record) {
-    if (std::cmp_greater_equal(record.rid, last_pos1_.size())) last_pos1_.resize(record.rid + 1);
-    int32_t& last_pos1 = last_pos1_[record.rid];
-    if (record.pos < last_pos1)
-        reader_.fail_unsorted({record.rid, record.pos}, {record.rid, last_pos1});
-    last_pos1 = record.pos;
-}
-
 /// Those of the SNPs at the record's position that no earlier record has taken. The same for the
 /// same record again.
 std::span<GenotypeMatcher::Candidate> GenotypeMatcher::waiting_at(const sc_snp_t& record) {
-    check_order(record);
     if (record.rid != record_rid_)
         on_contig_ = candidates_on(contig_label(reader_.header(), record.rid));
     record_rid_ = record.rid;

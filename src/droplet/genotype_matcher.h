@@ -14,8 +14,8 @@ namespace tessary {
 ///
 /// Contigs are matched by name, with or without a leading "chr", and may come in any order and in
 /// several stretches in either file. Within a stretch of SNPs positions must not fall: a SNP that
-/// lies before an earlier one matches nothing. A record that lies before an earlier one of its
-/// contig is fatal.
+/// lies before an earlier one matches nothing. The reader must refuse a record that lies before an
+/// earlier one of its contig (`RecordOrder::kWithinContigs`), or SNPs would miss their genotypes.
 ///
 /// The VCF leads: each record looks up the SNPs that still wait for one at its position.
 class GenotypeMatcher {
@@ -57,7 +57,6 @@ private:
     };
 
     std::span<Candidate> candidates_on(const std::string& contig);
-    void check_order(const sc_snp_t& record);
     std::span<Candidate> waiting_at(const sc_snp_t& record);
     void offer(const sc_snp_t& record);
     void attach(int32_t snp);
@@ -68,7 +67,6 @@ private:
     GenotypeSource& source_;
 
     std::vector<std::vector<Candidate>> candidates_;  // by the pileup's contig, then by position
-    std::vector<int32_t> last_pos1_;  // by the VCF's contig: of its last record so far, or 0
     int32_t record_rid_ = -1;
     std::span<Candidate> on_contig_;  // of the current record
     int32_t n_reported_ = 0;

@@ -171,6 +171,7 @@ int64_t sc_dropseq_lib_t::load_from_plp(const std::string& prefix, BCFFilteredRe
     if (loadUMI) error("[E:%s] loadUMI = true option is not implemented yet", kSignature);
     std::optional<GenotypeSource> genotypes;
     if (vr) {
+        vr->required_order = BCFFilteredReader::RecordOrder::kWithinContigs;
         if (!vr->read())
             error("[E:%s Cannot read any single variant from %s]", kSignature,
                   vr->bcf_file_name.c_str());

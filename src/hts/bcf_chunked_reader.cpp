@@ -122,7 +122,11 @@ void BCFChunkedReader::read_header() {
         error("[%s:%d %s]. Failed reading the BCF/VCF header from %s", TESSARY_HERE,
               kOpenCurrentFile, name);
     // A file that a jump opens again keeps its first header, with what its records added to it.
-    hdr = headers_.try_emplace(name, std::move(header)).first->second.get();
+    const int32_t declared = header->n[BCF_DT_CTG];
+    const KnownHeader& known =
+        headers_.try_emplace(name, KnownHeader{std::move(header), declared}).first->second;
+    hdr = known.header.get();
+    declared_contigs = known.declared_contigs;
     ++header_changes;
     records_in_file_ = 0;
     line_rid_ = -1;

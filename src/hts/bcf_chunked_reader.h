@@ -92,6 +92,9 @@ public:
     /// Goes up when ids looked up in `hdr` may be out of date: at a new file, and when a record
     /// uses a contig or tag that was not declared, which htslib then adds.
     int64_t header_changes = 0;
+    /// The contigs that `hdr` declared before its records added any. An added one gets an id from
+    /// here on, whatever its place in the file.
+    int32_t declared_contigs = 0;
 
 private:
     bool open_existing_file();
@@ -112,8 +115,12 @@ private:
     bool belongs_to_chunk(int64_t pos0) const;
     [[noreturn]] void fail_reading(const char* reason) const;
 
-    std::map<std::string, BcfHeader> headers_;  // by file name
-    int64_t records_in_file_ = 0;               // read since the file was opened
+    struct KnownHeader {
+        BcfHeader header;
+        int32_t declared_contigs;
+    };
+    std::map<std::string, KnownHeader> headers_;  // by file name
+    int64_t records_in_file_ = 0;                 // read since the file was opened
     bool any_target_queried_ = false;
     bool finished_ = false;
     std::string line_contig_;  // of the last line whose place was read, and its id

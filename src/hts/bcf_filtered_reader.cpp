@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <utility>
 
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
@@ -115,7 +116,27 @@ bcf1_t* BCFFilteredReader::read() {
 std::optional<RecordPlace> BCFFilteredReader::read_place() {
     const std::optional<RecordPlace> place = cdr.read_place(spare());
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
+    if (place && required_order != RecordOrder::kAny) check_order(*place);
     return place;
+}
+
+void BCFFilteredReader::check_order(RecordPlace place) {
+    if (required_order == RecordOrder::kWithinContigs) {
+        if (std::cmp_greater_equal(place.rid, last_pos1_by_contig_.size()))
+            last_pos1_by_contig_.resize(place.rid + 1);
+        int64_t& last_pos1 = last_pos1_by_contig_[place.rid];
+        if (place.pos1 < last_pos1) fail_unsorted(place, {place.rid, last_pos1});
+        last_pos1 = place.pos1;
+        return;
+    }
+    if (place < last_place_) {
+        // htslib numbers a contig that the header lacks after all declared ones, so that the
+        // records after it seem to come back: the contig is the cause.
+        if (last_place_.rid >= cdr.declared_contigs)
+            fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+        fail_unsorted(place, last_place_);
+    }
+    last_place_ = place;
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
@@ -125,11 +146,26 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
           contig_label(header(), earlier.rid), earlier.pos1);
 }
 
+void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
+                                           const std::string& other_file) const {
+    const char* contig = contig_label(header(), record.rid);
+    const std::string cause = record.rid >= cdr.declared_contigs
+                                  ? strprintf("its header declares no contig %s", contig)
+                                  : strprintf("%s has no contig %s", other_file.c_str(), contig);
+    error(
+        "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
+        "not match to actual records. Rewrite the contig lines of the VCF header from the "
+        "reference's FASTA index (.fai) to resolve this problem (%s has a record at %s:%" PRId64
+        ", and %s)",
+        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str());
+}
+
 /// Decodes and counts the next record of the input; false at the end.
 bool BCFFilteredReader::fetch(bcf1_t* rec) {
     const bool found = cdr.read(rec);
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
     if (!found) return false;
+    if (required_order != RecordOrder::kAny) check_order({rec->rid, rec->pos + 1});
 
     if (!progress_due(++n_read, progress_interval)) return true;
     if (extract_mode)

@@ -40,8 +40,10 @@ public:
     /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
     std::optional<RecordPlace> read_place();
 
-    /// Ends the run: the record at `later` comes after that at `earlier`, which it should precede.
-    [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
+    /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
+    /// not declare, or else on one that `other_file` lacks. The message names `shown` first.
+    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
+                                         const std::string& other_file = {}) const;
 
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);
@@ -109,6 +111,16 @@ public:
     int32_t jump_threshold = 0;    // shorter jumps are made by reading on; `kMaxPosition` for all
     int32_t progress_interval = 10000;  // records between notices; 0 for none
 
+    /// The order that each record must keep to those before it, checked for every record that
+    /// `read` and `read_place` take from the input, also those that the site filter drops; one
+    /// that breaks it is fatal. For reading in file order: jumps and the extract mode skip about.
+    enum class RecordOrder {
+        kAny,
+        kWithinContigs,  // a record is not below an earlier one of its contig
+        kByHeader,       // by the header's contig ids, then by position
+    };
+    RecordOrder required_order = RecordOrder::kAny;
+
     // Settings: the filters.
     bcf_vfilter_arg vfilter;
     bcf_gfilter_arg gfilter;
@@ -175,6 +187,8 @@ private:
     void select_samples();
     void look_up_header_ids();
     bool fetch(bcf1_t* rec);
+    void check_order(RecordPlace place);
+    [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
     bool fetch_accepted(bcf1_t* rec);
     bool fetch_listed(bcf1_t* rec);
     bool find(const variantKeyS& key, bcf1_t* rec);
@@ -186,6 +200,8 @@ private:
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
     int64_t header_changes_seen_ = 0;
+    RecordPlace last_place_{-1, 0};             // of the last record taken from the input
+    std::vector<int64_t> last_pos1_by_contig_;  // the same for each contig, or 0
 
     // Kept from record to record for their memory.
     HtsBuffer<float> info_floats_;

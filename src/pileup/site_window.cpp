@@ -42,8 +42,10 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
       reads_name_(reads_name),
       read_header_(read_header),
       rules_(rules),
-      sink_(sink),
-      declared_contigs_(contig_count(variants.header())) {
+      sink_(sink) {
+    // A record out of order means that the walk has passed over sites, and one that the site
+    // filter drops shows it as well as any other.
+    variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
     if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
     match_declared_contigs();
     if (rules.first_variant == FirstVariant::kBeforeNoMatchTest) read_first_variant();
@@ -131,11 +133,8 @@ void SiteWindow::check_absent_contig(int32_t tid) const {
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
-    error(
-        "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
-        "not match to actual records. Rewrite the contig lines of the VCF header from the "
-        "reference's FASTA index (.fai) to resolve this problem",
-        contig_label(read_header_, tid));
+    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
+                                 reads_name_);
 }
 
 void SiteWindow::read_variant() {
@@ -145,9 +144,6 @@ void SiteWindow::read_variant() {
 void SiteWindow::take_variant() {
     match_discovered_contigs();
     const sc_snp_t site = site_of(variants_.cursor());
-    if (is_before({site.rid, site.pos, 0, 0, 0}, newest_.rid, newest_.pos1))
-        variants_.fail_unsorted({site.rid, site.pos}, {newest_.rid, newest_.pos1});
-
     const std::optional<int32_t> id = sink_.add_site(site);
     newest_ = {site.rid, site.pos, id.value_or(0), site.ref, site.alt};
     if (!id) return;
@@ -156,10 +152,8 @@ void SiteWindow::take_variant() {
 }
 
 void SiteWindow::check_rest_of_vcf() {
-    RecordPlace newest{newest_.rid, newest_.pos1};
-    while (const std::optional<RecordPlace> place = variants_.read_place()) {
-        if (*place < newest) variants_.fail_unsorted(*place, newest);
-        newest = *place;
+    while (variants_.read_place()) {
+        // The reader checks the order of each.
     }
 }
 
@@ -172,8 +166,9 @@ void SiteWindow::drop_before(int32_t rid, int32_t pos1) {
 /// A header that has turned out incomplete cannot tell whether the VCF lacks a contig. That shows
 /// only once the VCF has been read past the contigs that the reads have left behind.
 bool SiteWindow::may_hold_undeclared(int32_t tid) const {
-    return tid_to_vcf_rid_[tid] == kNoContig && std::ssize(vcf_rid_to_tid_) > declared_contigs_ &&
-           !variants_.eof && vcf_rid_to_tid_[newest_.rid] < tid;
+    return tid_to_vcf_rid_[tid] == kNoContig &&
+           std::ssize(vcf_rid_to_tid_) > variants_.cdr.declared_contigs && !variants_.eof &&
+           vcf_rid_to_tid_[newest_.rid] < tid;
 }
 
 bool SiteWindow::advance(int32_t tid, AlignedBlock span) {

@@ -65,7 +65,6 @@ private:
 
     std::vector<int32_t> tid_to_vcf_rid_;
     std::vector<int32_t> vcf_rid_to_tid_;
-    int32_t declared_contigs_;  // the VCF's header grows when a record names another one
     int32_t matched_contigs_ = 0;
     int32_t last_matched_rid_ = kNoContig;  // among those known at the start
     int32_t last_matched_tid_ = kNoContig;

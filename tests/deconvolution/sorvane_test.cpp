@@ -203,10 +203,15 @@ TEST_F(Sorvane, ChecksTheGenotypeOptionsBeforeReadingThePileup) {
 TEST_F(Sorvane, RefusesAVcfOutOfOrderEvenBehindTheLastRead) {
     write("in.sam", tabs("@SQ SN:1 LN:99\n@SQ SN:2 LN:99\nr 0 1 1 60 4M * 0 0 AAAA IIII CB:Z:X "
                          "UB:Z:U\n"));
+    // A place alone is a record that the site filter keeps; one with genotypes of its own may be
+    // dropped, as one where all are 0/0 is under --min-mac 1.
     const auto records = [](const std::vector<std::string>& places) {
         std::string text;
-        for (const std::string& place : places)
-            append(text, place, " . A C . . . GT 0/0 1/1 0/1\n");
+        for (const std::string& place : places) {
+            const size_t end = place.find(' ', place.find(' ') + 1);
+            append(text, place.substr(0, end), " . A C . . . GT ",
+                   end == std::string::npos ? "0/0 1/1 0/1" : place.substr(end + 1), "\n");
+        }
         return text;
     };
     const struct {
@@ -218,9 +223,18 @@ TEST_F(Sorvane, RefusesAVcfOutOfOrderEvenBehindTheLastRead) {
          {"1 3", "1 2", "1 1"},
          "donors.vcf is not sorted in the order of its header's contigs: 1:2 comes after 1:3"},
         {"--plp p", {"2 5", "1 1", "1 2", "1 3"}, nullptr},
+        {"--plp p", {"1 1", "1 3 0/0 0/0 0/0", "1 2"}, "1:2 comes after 1:3"},
+        {"--plp p", {"1 1 0/0 0/0 0/0", "1 2", "1 3 0/0 0/0 0/0", "1 3"}, nullptr},
         {"--sam in.sam", {"1 2", "1 3", "1 20", "1 10"}, "1:10 comes after 1:20"},
         {"--sam in.sam", {"1 2", "1 3", "2 5", "1 9"}, "1:9 comes after 2:5"},
         {"--sam in.sam", {"1 2", "1 3", "1 20", "2 5", "2 9"}, nullptr},
+        // The read ends at 1:4, so 1:10 is the first site that it needs beyond it.
+        {"--sam in.sam", {"1 2", "1 20 0/0 0/0 0/0", "1 10"}, "1:10 comes after 1:20"},
+        {"--sam in.sam", {"1 2 0/0 0/0 0/0", "1 3", "1 3 0/0 0/0 0/0", "2 5"}, nullptr},
+        {"--sam in.sam",
+         {"1 2", "9 5", "2 5"},
+         "to resolve this problem (donors.vcf has a record at 9:5, and its header declares no "
+         "contig 9)"},
     };
     for (const auto& c : cases) {
         write_donors(*this, "A B C", records(c.places), "##contig=<ID=1>\n##contig=<ID=2>\n");

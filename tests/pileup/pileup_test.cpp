@@ -8,6 +8,15 @@ namespace {
 
 constexpr int kReverse = 16;
 
+/// The error for a VCF that has come to a contig it should not have, naming `shown` and then why.
+std::string absent_contig(const std::string& shown, const std::string& why) {
+    return "The contig " + shown +
+           " was absent in the VCF header. This happens when contigs in VCF header do not match "
+           "to actual records. Rewrite the contig lines of the VCF header from the reference's "
+           "FASTA index (.fai) to resolve this problem (" +
+           why + ")";
+}
+
 /// Sites at 1:12 and 1:14 and one that no read covers; the reads' header lacks contig "gone", the
 /// VCF's lacks "M".
 void write_example(const Experiment& e) {
@@ -270,15 +279,18 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
     const std::string start = site_line("1", 5) + site_line("1", 900);
     const struct {
         std::string sites;
-        const char* message;  // none for success
+        std::string message;  // empty for success
         bool declared;        // all contigs, so that it can be written as BCF
     } cases[] = {
-        {start + site_line("2", 5) + site_line("3", 7), nullptr, true},
+        {start + site_line("2", 5) + site_line("3", 7), "", true},
         {start + site_line("1", 800),
          "is not sorted in the order of its header's contigs: 1:800 comes after 1:900", true},
         {start + site_line("2", 5) + site_line("1", 7), "1:7 comes after 2:5", true},
-        {start + site_line("9", 5) + site_line("9", 6), nullptr, false},
-        {start + site_line("9", 5) + site_line("3", 7), "3:7 comes after 9:5", false},
+        {start + site_line("9", 5) + site_line("9", 6), "", false},
+        // Sorted, but htslib numbers the undeclared contig after the declared ones.
+        {start + site_line("9", 5) + site_line("3", 7),
+         absent_contig("9", "in.vcf has a record at 9:5, and its header declares no contig 9"),
+         false},
     };
     for (const auto& c : cases) {
         for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
@@ -290,7 +302,7 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
             for (const std::string& vcf : vcfs) {
                 const RunResult result =
                     e.run({command, "--sam", "in.sam", "--vcf", vcf, "--out", "out"});
-                if (c.message)
+                if (!c.message.empty())
                     EXPECT_THAT(result, FailsWith(c.message)) << command << " " << vcf;
                 else
                     EXPECT_THAT(result, Succeeds()) << command << " " << vcf;
@@ -338,8 +350,12 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          {"1", "X"},
          site_line("X", 5),
          at("2", 5),
-         "The contig 2 was absent in the VCF header"},
-        {"dsc-dump", {"1"}, site_line("2", 5), at("1", 5), "The contig 1 was absent"},
+         absent_contig("2", "in.vcf has a record at X:5, and in.sam has no contig X")},
+        {"dsc-dump",
+         {"1"},
+         site_line("2", 5),
+         at("1", 5),
+         absent_contig("1", "in.vcf has a record at 2:5, and its header declares no contig 2")},
         {"dsc-pileup",
          {"1"},
          site_line("1", 5),
