@@ -15,6 +15,7 @@
 #include "framework/Error.h"
 #include "framework/option_rows.h"
 #include "framework/run_files.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -107,11 +108,10 @@ gtf load_annotation(const MatrixOptions& options) {
 }
 
 /// "a, b, c, ..." with the first `shown` names, or "none".
-std::string first_names(const std::vector<std::string>& names, size_t shown) {
+std::string names_shown(const std::vector<std::string>& names, size_t shown) {
     if (names.empty()) return "none";
-    std::string text;
-    for (size_t i = 0; i < std::min(names.size(), shown); ++i)
-        text += (i > 0 ? ", " : "") + names[i];
+    const std::string text = first_names(std::ssize(names), static_cast<int64_t>(shown),
+                                         [&](int64_t i) { return names[i]; });
     return names.size() > shown ? text + ", ..." : text;
 }
 
@@ -137,13 +137,13 @@ std::string missing_gene_types(const MatrixOptions& options, const gtf& annotati
             missing.push_back(type);
     std::string what;
     if (!missing.empty())
-        what = "--gene-type " + first_names(missing, missing.size());
+        what = "--gene-type " + names_shown(missing, missing.size());
     else if (options.common_gene_types && annotation.size() == 0)
         what = "any of --common-gene-types";
     else
         return "";
     return strprintf(". No line of it has %s; its gene types, the commonest first, are %s",
-                     what.c_str(), first_names(gene_types_of(annotation), kGeneTypesShown).c_str());
+                     what.c_str(), names_shown(gene_types_of(annotation), kGeneTypesShown).c_str());
 }
 
 /// Why no UMI reached an exon of the annotation, after the text that blames the contig names.
@@ -153,9 +153,9 @@ std::string why_nothing_counted(const MatrixOptions& options, const gtf& annotat
         " (%s names the contigs %s; %s names %s), and that its genes lie on the strand of the "
         "reads",
         kUmiTable.path(options.plp).c_str(),
-        first_names(first_umi_contigs(options.plp, kContigsShown + 1), kContigsShown).c_str(),
+        names_shown(first_umi_contigs(options.plp, kContigsShown + 1), kContigsShown).c_str(),
         options.gtf.c_str(),
-        first_names(annotation.first_contigs(kContigsShown + 1), kContigsShown).c_str());
+        names_shown(annotation.first_contigs(kContigsShown + 1), kContigsShown).c_str());
 }
 
 void write_matrices(const std::string& out, const std::vector<CountMatrix>& matrices,

@@ -36,6 +36,18 @@ void append(std::string& text, const Pieces&... pieces) {
     (append_piece(text, pieces), ...);
 }
 
+/// "a, b, c": the names of the first `shown` of `count` things, where `name_of(i)` gives name i.
+/// Messages show so much of a file to tell how it spells its names.
+template <class NameOf>
+std::string first_names(int64_t count, int64_t shown, NameOf name_of) {
+    std::string names;
+    for (int64_t i = 0; i < count && i < shown; ++i) {
+        if (i > 0) names += ", ";
+        names += name_of(i);
+    }
+    return names;
+}
+
 /// Each stores the decimal number that begins `text`, cut to 32 bits, and tells if there is one.
 bool str2int32(const std::string& text, int32_t& out);
 bool str2uint32(const std::string& text, uint32_t& out);

@@ -6,6 +6,7 @@
 
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
+#include "framework/utils.h"
 #include "hts/hts_utils.h"
 #include "hts/reader_support.h"
 
@@ -26,8 +27,7 @@ std::string samples_of(const std::string& file_name, const bcf_hdr_t* header) {
     if (n_samples == 0) return file_name + " has no samples";
     std::string text =
         strprintf("%s has %d sample%s: ", file_name.c_str(), n_samples, n_samples == 1 ? "" : "s");
-    for (int i = 0; i < std::min(n_samples, kSamplesShown); ++i)
-        text += strprintf("%s%s", i > 0 ? ", " : "", header->samples[i]);
+    text += first_names(n_samples, kSamplesShown, [&](int64_t i) { return header->samples[i]; });
     if (n_samples > kSamplesShown) text += ", ...";
     return text;
 }

@@ -27,9 +27,9 @@ template <class Header>
 std::string first_contigs(const Header* header, int32_t n_contigs) {
     constexpr int32_t kShown = 3;
     if (n_contigs == 0) return "none";
-    std::string names;
-    for (int32_t id = 0; id < std::min(n_contigs, kShown); ++id)
-        append(names, id > 0 ? ", " : "", contig_label(header, id));
+    std::string names = first_names(n_contigs, kShown, [&](int64_t id) {
+        return contig_label(header, static_cast<int32_t>(id));
+    });
     if (n_contigs > kShown) catprintf(names, " and %d more", n_contigs - kShown);
     return names;
 }
