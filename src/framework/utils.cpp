@@ -19,6 +19,34 @@ bool str2uint32(const std::string& text, uint32_t& out) {
     return end != text.c_str();
 }
 
+std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilterReach>& filters) {
+    std::vector<const DropletFilterReach*> active;
+    for (const DropletFilterReach& filter : filters)
+        if (filter.minimum > 0) active.push_back(&filter);
+    std::string text;
+    for (const DropletFilterReach* filter : active) {
+        if (filter->minimum <= filter->highest) continue;
+        append(text, filter->option, ' ', filter->minimum, " keeps none of the ", droplets,
+               " droplets: the highest ", filter->counted, " of any is ", filter->highest);
+        return text;
+    }
+    const auto option_of = [&](int64_t i) {
+        std::string piece;
+        append(piece, active[i]->option, ' ', active[i]->minimum);
+        return piece;
+    };
+    const auto highest_of = [&](int64_t i) {
+        std::string piece;
+        append(piece, active[i]->counted, ' ', active[i]->highest);
+        return piece;
+    };
+    const auto count = static_cast<int64_t>(active.size());
+    append(text, first_names(count, count, option_of), " together keep none of the ", droplets,
+           " droplets, though each alone keeps some (highest ",
+           first_names(count, count, highest_of), ')');
+    return text;
+}
+
 uint32_t str_hash(std::string_view text, uint32_t seed) {
     uint32_t hash = seed;
     for (const char c : text) hash = hash * 101 + static_cast<uint32_t>(static_cast<int8_t>(c));

@@ -48,6 +48,20 @@ std::string first_names(int64_t count, int64_t shown, NameOf name_of) {
     return names;
 }
 
+/// One droplet filter of a run: the option as typed, the least it asks, the most that any droplet
+/// had of what it counts, and the name of that (such as "NUM.READ" or "reads").
+struct DropletFilterReach {
+    std::string_view option;
+    int64_t minimum;
+    int64_t highest;
+    std::string_view counted;
+};
+
+/// Why filters that together kept none of `droplets` droplets did so: the first filter that asks
+/// more than any droplet has, with that highest value, or, where each alone keeps some droplet,
+/// all of them together. Filters whose minimum is 0 or below are passed over.
+std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilterReach>& filters);
+
 /// Each stores the decimal number that begins `text`, cut to 32 bits, and tells if there is one.
 bool str2int32(const std::string& text, int32_t& out);
 bool str2uint32(const std::string& text, uint32_t& out);

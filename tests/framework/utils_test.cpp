@@ -49,6 +49,18 @@ TEST(Numbers, AreReadLooselyOrStrictly) {
     EXPECT_EQ(row, "x\t-9223372036854775808:4294967295");
 }
 
+TEST(WhyNoDropletKept, NamesTheFilterThatNoDropletReaches) {
+    const DropletFilterReach reads{"--min-total", 1000, 523, "NUM.READ"};
+    const DropletFilterReach umis{"--min-umi", 5, 8, "NUM.UMI"};
+    const DropletFilterReach unset{"--min-snp", 0, 0, "NUM.SNP"};
+    EXPECT_EQ(
+        why_no_droplet_kept(100, {unset, umis, reads}),
+        "--min-total 1000 keeps none of the 100 droplets: the highest NUM.READ of any is 523");
+    EXPECT_EQ(why_no_droplet_kept(7, {{"--min-total", 10, 12, "NUM.READ"}, umis, unset}),
+              "--min-total 10, --min-umi 5 together keep none of the 7 droplets, though each alone "
+              "keeps some (highest NUM.READ 12, NUM.UMI 8)");
+}
+
 TEST(StringHash, TakesBytesAsSigned) {
     EXPECT_EQ(str_hash("", 7), 7U);
     EXPECT_EQ(str_hash("AB", 0), 65U * 101 + 66);
