@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh build
-cmake -S . -B build --log-level=WARNING
+# The example runs no test, so it must not fail where build/ was once configured with the tests
+# (a preset, say) and GoogleTest is missing: then it builds without them.
+tests=()
+echo '#include <gtest/gtest.h>' | "${CXX:-c++}" -E -x c++ - >/dev/null 2>&1 || tests=(-DTESSARY_TESTS=OFF)
+cmake -S . -B build --log-level=WARNING "${tests[@]}"
 cmake --build build --parallel "$(nproc)" --target tessary simulate_pool score_calls
 
 source_dir=$PWD

@@ -64,7 +64,13 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     as_root=(sudo)
 fi
-echo "Installing them."
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt-get prints hundreds of lines of progress even when quiet: they go to a log, shown on failure.
+log=$(mktemp "${TMPDIR:-/tmp}/tessary-setup.XXXXXX")
+echo "Installing them (apt-get's messages go to $log)."
+if ! { "${as_root[@]}" apt-get update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "Installing ${missing[*]} failed; apt-get's messages are above and in $log." >&2
+    exit 1
+fi
