@@ -126,34 +126,48 @@ std::vector<std::string> gene_types_of(const gtf& annotation) {
     return types;
 }
 
-/// What keeps every UMI from an exon, when it is the choice of gene types: the values of
-/// --gene-type that no line of the file has, or --common-gene-types that kept no line.
+/// What keeps every UMI from an exon, when it is the choice of gene types: no line of the file has
+/// any of the values of --gene-type and --common-gene-types.
 std::string missing_gene_types(const MatrixOptions& options, const gtf& annotation) {
-    if (annotation.lines_by_gene_type.empty()) return "";
+    const auto& present = annotation.lines_by_gene_type;
+    if (present.empty()) return "";
+    const auto in_file = [&](std::string_view type) { return present.contains(type); };
+    if (std::ranges::any_of(options.gene_types, in_file)) return "";
+    if (options.common_gene_types && std::ranges::any_of(kCommonGeneTypes, in_file)) return "";
+
     std::vector<std::string> missing;
     for (const std::string& type : options.gene_types)
-        if (!annotation.lines_by_gene_type.contains(type) &&
-            std::ranges::find(missing, type) == missing.end())
-            missing.push_back(type);
+        if (std::ranges::find(missing, type) == missing.end()) missing.push_back(type);
     std::string what;
-    if (!missing.empty())
-        what = "--gene-type " + names_shown(missing, missing.size());
-    else if (options.common_gene_types && annotation.size() == 0)
-        what = "any of --common-gene-types";
-    else
-        return "";
+    if (!missing.empty()) what = "--gene-type " + names_shown(missing, missing.size());
+    if (options.common_gene_types)
+        what += (what.empty() ? "" : " or ") + std::string("any of --common-gene-types");
     return strprintf(". No line of it has %s; its gene types, the commonest first, are %s",
                      what.c_str(), names_shown(gene_types_of(annotation), kGeneTypesShown).c_str());
 }
 
-/// Why no UMI reached an exon of the annotation, after the text that blames the contig names.
+/// Why no UMI reached an exon of the annotation, after the text that names it.
 std::string why_nothing_counted(const MatrixOptions& options, const gtf& annotation) {
     if (std::string types = missing_gene_types(options, annotation); !types.empty()) return types;
+    const char* chosen = annotation.lines_by_gene_type.empty() ? "" : " of the gene types chosen";
+    if (!annotation.has_exons())
+        return strprintf(
+            ". A UMI counts only through an exon, and it has no exon line%s. Give an annotation "
+            "with exons",
+            chosen);
+
+    const UmiContigs umi = umi_contigs(options.plp, kContigsShown + 1, annotation);
+    if (umi.annotated)
+        return strprintf(
+            ". The contig names agree (both have %s), so the UMIs reach no exon%s on their own "
+            "strand: the annotation may be of another build than the reads, or its genes on the "
+            "other strand. Give the annotation of the reference that the reads were aligned to",
+            umi.annotated->c_str(), chosen);
     return strprintf(
-        " (%s names the contigs %s; %s names %s), and that its genes lie on the strand of the "
-        "reads",
-        kUmiTable.path(options.plp).c_str(),
-        names_shown(first_umi_contigs(options.plp, kContigsShown + 1), kContigsShown).c_str(),
+        ". Check that its contig names are those of the pileup: none is in both (%s names the "
+        "contigs %s; %s names %s). Rename them, or see --gtf-add-chr and --gtf-remove-chr when "
+        "only a leading chr differs",
+        kUmiTable.path(options.plp).c_str(), names_shown(umi.first, kContigsShown).c_str(),
         options.gtf.c_str(),
         names_shown(annotation.first_contigs(kContigsShown + 1), kContigsShown).c_str());
 }
@@ -185,6 +199,7 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
 
     const DropletColumns droplets = read_droplets(options.plp, options.minimum);
     require_umis(options.plp, droplets);
+    require_droplets(options.plp, droplets, options.minimum);
     const gtf annotation = load_annotation(options);
     notice("Finished reading GTF file %s...", options.gtf.c_str());
 
@@ -192,11 +207,10 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     read_umis(options.plp, droplets, counter);
     const std::vector<CountMatrix> matrices = std::move(counter).finish();
     // Nothing could be counted, and folders without matrices would pass for a result.
-    if (!droplets.barcodes.empty() && std::ranges::all_of(matrices, [](const CountMatrix& matrix) {
-            return matrix.rows.empty();
-        }))
-        error("No UMI reaches an exon of %s. Check that its contig names are those of the pileup%s",
-              options.gtf.c_str(), why_nothing_counted(options, annotation).c_str());
+    if (std::ranges::all_of(matrices,
+                            [](const CountMatrix& matrix) { return matrix.rows.empty(); }))
+        error("No UMI reaches an exon of %s%s", options.gtf.c_str(),
+              why_nothing_counted(options, annotation).c_str());
     write_matrices(options.out, matrices, droplets.barcodes);
     notice("Analysis Finished");
     return 0;

@@ -85,7 +85,8 @@ bool gtf::addGene(const char* seqname, int32_t start, int32_t end, const char* s
         "bool gtf::addGene(const char*, int32_t, int32_t, const char*, std::string&, "
         "std::string&, std::string&)";
     if (genesById.contains(gene_id))
-        error("[E:%s:%d:%s] Duplicated gene ID %s", TESSARY_HERE, kSignature, gene_id.c_str());
+        error("[E:%s:%d:%s] Duplicated gene ID %s%s", TESSARY_HERE, kSignature, gene_id.c_str(),
+              gene_lines_note.c_str());
 
     gtfGene& gene = genes.emplace_back(seqname, start, end, is_forward(strand, kSignature), gene_id,
                                        gene_name, gene_type);
@@ -204,6 +205,11 @@ int32_t gtf::findOverlappingElements(const char* seqname, int32_t beg1, int32_t 
         if (element.gene().fwd == fwd) result.insert(&element);
     });
     return 0;
+}
+
+bool gtf::has_exons() const {
+    return std::ranges::any_of(parts,
+                               [](const gtfElement& part) { return part.type == kExonType; });
 }
 
 std::vector<std::string> gtf::first_contigs(size_t count) const {

@@ -87,6 +87,9 @@ public:
     /// The number of elements, which is above every `ordinal`.
     size_t size() const { return genes.size() + transcripts.size() + cds.size() + parts.size(); }
 
+    /// Whether any line of the file that was kept is an exon.
+    bool has_exons() const;
+
     /// The first `count` contigs that genes lie on, in the order of the file.
     std::vector<std::string> first_contigs(size_t count) const;
 
@@ -112,6 +115,8 @@ private:
     void enter(gtfElement& element, Kind kind);
     void index_by_position();
 
+    // Why a gene id can come twice when genes are made from the lines of their parts.
+    std::string gene_lines_note;
     // A deque never moves what it holds.
     std::deque<gtfGene> genes;
     std::deque<gtfTranscript> transcripts;

@@ -174,6 +174,11 @@ void load_gtf(const char* path, const GtfSettings& settings, gtf& annotation) {
 
 gtf::gtf(const char* path, const std::vector<std::string>& geneTypes, bool addChr, bool removeChr,
          bool createGeneTranscript) {
+    // Genes are then made from the first line that names them, which a gene line cannot follow.
+    if (createGeneTranscript)
+        gene_lines_note = strprintf(
+            ". %s already has gene lines, so --create-gene-transcript is not needed: leave it out",
+            path);
     load_gtf(path, {{geneTypes.begin(), geneTypes.end()}, addChr, removeChr, createGeneTranscript},
              *this);
     index_by_position();

@@ -86,10 +86,20 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
         if (reader.field_at(DropletTable::kUmis) == kSkippedUmiCount)
             reader.fail(
                 "NUM.UMI is \"%s\": the pileup was made with --skip-umi, so %s, if there is one, "
-                "is from another run. Make the pileup again without --skip-umi",
-                kSkippedUmiCount, kUmiTable.path(prefix).c_str());
+                "is from another run. Make the pileup again without --skip-umi%s",
+                kSkippedUmiCount, kUmiTable.path(prefix).c_str(),
+                minimum.umis > 0
+                    ? strprintf(". \"%s\" means that the UMIs were not counted, so "
+                                "there is no count for --min-uniq %d to be held against",
+                                kSkippedUmiCount, minimum.umis)
+                          .c_str()
+                    : "");
         const ListedCounts counts = listed_counts(reader, short_form);
         droplets.reads += counts.reads;
+        droplets.highest = {std::max(droplets.highest.reads, counts.reads),
+                            std::max(droplets.highest.umis, counts.umis),
+                            std::max(droplets.highest.umis_with_snp, counts.umis_with_snp),
+                            std::max(droplets.highest.snps, counts.snps)};
 
         std::optional<int32_t>& column = droplets.column_by_id.emplace_back();
         if (!minimum.admit(counts)) continue;
@@ -103,15 +113,43 @@ DropletColumns read_droplets(const std::string& prefix, const ListedMinimums& mi
 
 void require_umis(const std::string& prefix, const DropletColumns& droplets) {
     const std::string path = kUmiTable.path(prefix);
-    if (!droplets.barcodes.empty()) require_written(path);
-    if (droplets.reads == 0) return;
+    require_written(path);
+    if (droplets.column_by_id.empty()) return;
+    if (tsv_reader(path).read_line() > 0) return;
     // A dump keeps the blocks of no read with --skip-umi, and its pileup lists numbers of UMIs.
-    if (tsv_reader(path).read_line() == 0)
+    if (droplets.reads > 0)
         error(
             "%s holds no UMI, although the droplets of %s have %" PRId64
             " reads. dsc-dump2plp makes such a pileup of a dump made with --skip-umi, which keeps "
             "no aligned blocks. Run dsc-dump again without --skip-umi, then dsc-dump2plp",
             path.c_str(), kDropletTable.path(prefix).c_str(), droplets.reads);
+    // Only a dump registers the barcode of a read that it then leaves out.
+    error(
+        "%s holds no UMI, because the %zu droplets of %s have no reads. dsc-dump2plp makes such a "
+        "pileup of a dump made with --skip-umi, which keeps only the reads with a base at a site "
+        "and none without --vcf, or with --skip-empty-umi over reads that lack the UMI tag. Run "
+        "dsc-dump again without --skip-umi, and without --skip-empty-umi or with the --tag-UMI "
+        "that the reads carry, then dsc-dump2plp",
+        path.c_str(), droplets.column_by_id.size(), kDropletTable.path(prefix).c_str());
+}
+
+void require_droplets(const std::string& prefix, const DropletColumns& droplets,
+                      const ListedMinimums& minimum) {
+    const std::string path = kDropletTable.path(prefix);
+    if (droplets.column_by_id.empty())
+        error(
+            "%s holds no droplet, so there is no UMI to count: the command that made the pileup "
+            "kept no read. Its warnings tell which option or filter left them out; make the pileup "
+            "again without it",
+            path.c_str());
+    if (!droplets.barcodes.empty()) return;
+    const std::string why =
+        why_no_droplet_kept(std::ssize(droplets.column_by_id),
+                            {{"--min-total", minimum.reads, droplets.highest.reads, "NUM.READ"},
+                             {"--min-uniq", minimum.umis, droplets.highest.umis, "NUM.UMI"},
+                             {"--min-snp", minimum.snps, droplets.highest.snps, "NUM.SNP"}});
+    error("No droplet of %s is left to count. %s. Choose minimums that some droplet reaches",
+          path.c_str(), why.c_str());
 }
 
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter) {
@@ -129,15 +167,19 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
     }
 }
 
-std::vector<std::string> first_umi_contigs(const std::string& prefix, size_t count) {
+UmiContigs umi_contigs(const std::string& prefix, size_t count, const gtf& annotation) {
     tsv_reader reader(kUmiTable.path(prefix));
     std::vector<StrandedBlockText> blocks;
-    std::vector<std::string> contigs;
-    while (contigs.size() < count && reader.read_line() > 0) {
+    UmiContigs contigs;
+    while ((contigs.first.size() < count || !contigs.annotated) && reader.read_line() > 0) {
         read_blocks(reader, blocks);
-        for (const StrandedBlockText& block : blocks)
-            if (contigs.size() < count && std::ranges::find(contigs, block.contig) == contigs.end())
-                contigs.emplace_back(block.contig);
+        for (const StrandedBlockText& block : blocks) {
+            if (contigs.first.size() < count &&
+                std::ranges::find(contigs.first, block.contig) == contigs.first.end())
+                contigs.first.emplace_back(block.contig);
+            if (!contigs.annotated && annotation.treesByContig.contains(block.contig))
+                contigs.annotated.emplace(block.contig);
+        }
     }
     return contigs;
 }

@@ -176,12 +176,16 @@ TEST_F(DgeMatrix, DecidesWhichGenesGetAUmi) {
 }
 
 TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
-    constexpr const char* kNoExon =
-        "No UMI reaches an exon of genes.gtf.gz. Check that its contig names are those of the "
-        "pileup";
-    constexpr const char* kContigs =
-        " (p.umi.gz names the contigs c, elsewhere; genes.gtf.gz names "
-        "c, h:1), and that its genes lie on the strand of the reads";
+    constexpr const char* kNoExon = "No UMI reaches an exon of genes.gtf.gz";
+    constexpr const char* kAgree =
+        ". The contig names agree (both have c), so the UMIs reach no exon on their own strand: "
+        "the annotation may be of another build than the reads, or its genes on the other strand. "
+        "Give the annotation of the reference that the reads were aligned to\n";
+    constexpr const char* kDiffer =
+        ". Check that its contig names are those of the pileup: none is in both (p.umi.gz names "
+        "the contigs a, b, chrc, ...; genes.gtf.gz names c, h:1). Rename them, or see "
+        "--gtf-add-chr and --gtf-remove-chr when only a leading chr differs\n";
+    constexpr const char* kOtherNames = "0 u 9 9 a:1:1:+ b:1:1:+ chrc:100:9:+ d:1:1:+\n";
     // The file has 9 lines of the type other, 7 of own and 3 of lincRNA.
     constexpr const char* kTypes = "; its gene types, the commonest first, are other, own, lincRNA";
     const struct {
@@ -189,18 +193,31 @@ TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
         Arguments options;
         std::string message;
     } cases[] = {
-        {"0 u 9 9 c:90:10:+ c:201:299:+\n1 u 9 9 c:100:9:- elsewhere:100:9:+\n", {}, kContigs},
-        {"0 u 9 9 a:1:1:+ b:1:1:+ c:1:1:+ d:1:1:+\n",
+        {"0 u 9 9 c:90:10:+ c:201:299:+\n1 u 9 9 c:100:9:- elsewhere:100:9:+\n", {}, kAgree},
+        {kOtherNames, {}, kDiffer},
+        // A contig that both have, after more than a message shows.
+        {std::string(kOtherNames) + "1 u 9 9 e:1:1:+ h:1:300:9:+\n",
          {},
-         " (p.umi.gz names the contigs a, b, c, ...; genes.gtf.gz names c, h:1)"},
+         ". The contig names agree (both have h:1)"},
         {"0 u 9 9 c:120:9:+\n",
          {"--gene-type", "protein-coding"},
          std::string(". No line of it has --gene-type protein-coding") + kTypes},
         {"0 u 9 9 c:560:9:-\n",
-         {"--gene-type", "x", "--gene-type", "own", "--gene-type", "y", "--gene-type", "x"},
+         {"--gene-type", "x", "--gene-type", "y", "--gene-type", "x"},
          std::string(". No line of it has --gene-type x, y") + kTypes},
-        // Every value is in the file, so the cause lies elsewhere.
-        {"0 u 9 9 c:560:9:-\n", {"--gene-type", "own", "--common-gene-types"}, " (p.umi.gz names"},
+        // One value is in the file, so the cause lies elsewhere.
+        {"0 u 9 9 c:560:9:-\n",
+         {"--gene-type", "x", "--gene-type", "own", "--gene-type", "y"},
+         ". The contig names agree (both have c), so the UMIs reach no exon of the gene types "
+         "chosen on their own strand"},
+        // Only own is kept, whose genes lie on c alone.
+        {kOtherNames,
+         {"--gene-type", "own", "--gene-type", "protein_coding"},
+         ". Check that its contig names are those of the pileup: none is in both (p.umi.gz names "
+         "the contigs a, b, chrc, ...; genes.gtf.gz names c). Rename them"},
+        {"0 u 9 9 c:560:9:-\n",
+         {"--gene-type", "x", "--common-gene-types"},
+         ". The contig names agree"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(run(c.umis, c.options), FailsWith(kNoExon + c.message)) << c.umis;
@@ -212,15 +229,26 @@ TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
     for (const char* type : {"a", "b", "c", "d", "e", "f", "b"})
         types += "c exon 1 9 + .|gene_id 'G'; gene_type '" + std::string(type) + "';\n";
     dir.write("types.gtf", gtf_text(types));
-    EXPECT_THAT(run("0 u 9 9 c:1:9:+\n", {"--common-gene-types"}, "types.gtf"),
-                FailsWith("pileup. No line of it has any of --common-gene-types; its gene types, "
-                          "the commonest first, are b, a, c, d, e, ...\n"));
+    for (const auto& [options, what] :
+         {std::pair<Arguments, const char*>{{"--common-gene-types"}, "any of --common-gene-types"},
+          {{"--common-gene-types", "--gene-type", "x"},
+           "--gene-type x or any of --common-gene-types"}})
+        EXPECT_THAT(run("0 u 9 9 c:1:9:+\n", options, "types.gtf"),
+                    FailsWith(std::string("types.gtf. No line of it has ") + what +
+                              "; its gene types, the commonest first, are b, a, c, d, e, ...\n"));
 
-    // Droplets without reads may have no UMI at all.
-    dir.write_gzip("p.cel.gz", tabs("#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP\n"
-                                    "0 TT 0 0 0 0\n"));
-    EXPECT_THAT(run(""), FailsWith("pileup (p.umi.gz names the contigs none; genes.gtf.gz names "
-                                   "c, h:1), and that"));
+    // Genes and their parts, but no exon.
+    dir.write("bare.gtf", gtf_text(R"(c gene 1 900 + .|gene_id 'G'; gene_type 'own';
+c transcript 1 900 + .|gene_id 'G'; transcript_id 'T'; gene_type 'own';
+c CDS 100 200 + 0|transcript_id 'T'; gene_type 'own';
+c UTR 1 99 + .|transcript_id 'T'; gene_type 'own';
+)"));
+    for (const auto& [options, kept] : {std::pair<Arguments, const char*>{{}, ""},
+                                        {{"--gene-type", "own"}, " of the gene types chosen"}})
+        EXPECT_THAT(run("0 u 9 9 c:100:9:+\n", options, "bare.gtf"),
+                    FailsWith(std::string("No UMI reaches an exon of bare.gtf. A UMI counts only "
+                                          "through an exon, and it has no exon line") +
+                              kept + ". Give an annotation with exons\n"));
 }
 
 TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
@@ -242,6 +270,79 @@ TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
         }
     }
     EXPECT_THAT(run(umis), FailsWith("Cannot find barcode ID 7"));
+}
+
+TEST_F(DgeMatrix, RefusesFiltersThatKeepNoDroplet) {
+    constexpr const char* kNone = "No droplet of p.cel.gz is left to count. ";
+    constexpr const char* kCure = ". Choose minimums that some droplet reaches\n";
+    // Each droplet has 9 of two counts and 1 of the third.
+    const std::pair<Arguments, const char*> cases[] = {
+        {{"--min-total", "10"},
+         "--min-total 10 keeps none of the 3 droplets: the highest NUM.READ of any is 9"},
+        {{"--min-uniq", "10", "--min-total", "1"},
+         "--min-uniq 10 keeps none of the 3 droplets: the highest NUM.UMI of any is 9"},
+        {{"--min-snp", "10"},
+         "--min-snp 10 keeps none of the 3 droplets: the highest NUM.SNP of any is 9"},
+        {{"--min-total", "9", "--min-uniq", "9", "--min-snp", "9"},
+         "--min-total 9, --min-uniq 9, --min-snp 9 together keep none of the 3 droplets, though "
+         "each alone keeps some (highest NUM.READ 9, NUM.UMI 9, NUM.SNP 9)"}};
+    for (const auto& [options, why] : cases) {
+        EXPECT_THAT(run("0 u 1 0 c:100:1:+\n", options),
+                    FailsWith(kNone + std::string(why) + kCure));
+        EXPECT_FALSE(dir.exists("out")) << why;
+    }
+
+    // A pileup made with --skip-umi counted no UMI for --min-uniq.
+    dir.write_gzip(
+        "p.cel.gz",
+        tabs("#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.UMIwSNP NUM.SNP\n0 TT 1 . 0 9\n"));
+    EXPECT_THAT(
+        run("", {"--min-uniq", "2"}),
+        FailsWith("Make the pileup again without --skip-umi. \".\" means that the UMIs were not "
+                  "counted, so there is no count for --min-uniq 2 to be held against (p.cel.gz, "
+                  "line 2)"));
+}
+
+TEST_F(DgeMatrix, RefusesAPileupOfDropletsWithoutReads) {
+    // The reads carry no UMI tag.
+    dir.write("in.sam", tabs("@SQ SN:c LN:9999\n"
+                             "r 0 c 100 60 5M * 0 0 ACGTA ????? CB:Z:AA\n"
+                             "r 0 c 150 60 5M * 0 0 ACGTA ????? CB:Z:BB\n"));
+    const auto pile_up = [&](const Arguments& options) {
+        Arguments dump = {"dsc-dump", "--sam", "in.sam", "--out", "d", "--chunks", "1"};
+        dump.insert(dump.end(), options.begin(), options.end());
+        ASSERT_THAT(dir.run(dump), Succeeds());
+        ASSERT_THAT(dir.run({"dsc-dump2plp", "--in", "d", "--out", "d"}), Succeeds());
+    };
+    const auto count = [&] {
+        std::filesystem::remove_all(dir.path("out"));
+        return dir.run(
+            {"plp-make-dge-matrix", "--plp", "d", "--gtf", "genes.gtf.gz", "--out", "out"});
+    };
+    for (const char* option : {"--skip-empty-umi", "--skip-umi"}) {
+        pile_up({option});
+        EXPECT_THAT(count(),
+                    FailsWith("d.umi.gz holds no UMI, because the 2 droplets of d.cel.gz have no "
+                              "reads. dsc-dump2plp makes such a pileup of a dump made with "
+                              "--skip-umi, which keeps only the reads with a base at a site and "
+                              "none without --vcf, or with --skip-empty-umi over reads that lack "
+                              "the UMI tag. Run dsc-dump again without --skip-umi, and without "
+                              "--skip-empty-umi or with the --tag-UMI that the reads carry, then "
+                              "dsc-dump2plp\n"))
+            << option;
+        EXPECT_FALSE(dir.exists("out")) << option;
+    }
+    pile_up({});
+    ASSERT_THAT(count(), Succeeds());
+    EXPECT_EQ(gene_counts(), "B AA 1; B BB 1");
+
+    dir.write("none.txt", "CC\n");
+    pile_up({"--group-list", "none.txt"});
+    EXPECT_THAT(count(),
+                FailsWith("d.cel.gz holds no droplet, so there is no UMI to count: the command "
+                          "that made the pileup kept no read. Its warnings tell which option "
+                          "or filter left them out; make the pileup again without it\n"));
+    EXPECT_FALSE(dir.exists("out"));
 }
 
 TEST_F(DgeMatrix, RefusesFaultyInput) {

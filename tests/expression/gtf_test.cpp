@@ -150,6 +150,16 @@ TEST_F(Gtf, CreatesParentsFromTheFirstLineThatNamesThem) {
                 ElementsAre("transcript 10-20", "transcript 50-60"));
     EXPECT_EQ(genes.transcriptsById.at("T")->exons.size(), 2U);
     EXPECT_EQ(genes.transcriptsById.at("T")->transcript_type, "x");
+
+    // The gene is made from its own line, which then comes a second time.
+    const char* with_genes = file("1 gene 1 9 + .|gene_id 'G';");
+    EXPECT_THAT(fatal_message([&] { gtf(with_genes, {}, false, false, true); }),
+                HasSubstr("] Duplicated gene ID G. " + path +
+                          " already has gene lines, so --create-gene-transcript is not needed: "
+                          "leave it out\n"));
+    EXPECT_THAT(fatal_message(
+                    [&] { gtf{file("1 gene 1 9 + .|gene_id 'G';\n1 gene 1 9 + .|gene_id 'G';")}; }),
+                HasSubstr("] Duplicated gene ID G\n"));
 }
 
 TEST_F(Gtf, RefusesAFaultyLine) {
