@@ -248,6 +248,12 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
 
     if (options_.vcf.empty()) return {};
     const char* vcf = options_.vcf.c_str();
+    if (counts.on_vcf_contigs == 0)
+        return strprintf(
+            "No read covers a site of %s: none of the %" PRId64
+            " reads of %s that passed the read filters lies on a contig of the VCF. Give the sites "
+            "of the contigs that the reads lie on",
+            vcf, passed, sam);
     if (counts.covering_site == 0)
         return strprintf(
             "No read covers a site of %s: %" PRId64 " reads of %s passed the read filters, %" PRId64

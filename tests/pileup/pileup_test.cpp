@@ -447,6 +447,13 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "kept on the VCF's contigs, but none has a base at any of the 2 sites that the reads "
          "reached. The VCF and the reads may be on different builds of the genome"},
         {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
+        {"digital-pileup",
+         {},
+         read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"),
+         "",
+         "No read covers a site of in.vcf: none of the 1 reads of in.sam that passed the read "
+         "filters lies on a contig of the VCF. Give the sites of the contigs that the reads lie "
+         "on"},
         {"digital-pileup", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads"},
         // Six bases lie at sites, with the qualities 93, 30, 30, 30, 12 and 13.
         {"dsc-pileup",
