@@ -20,7 +20,9 @@ class GenotypeSink : public LibrarySink {
 public:
     GenotypeSink(WalkInputs& inputs, sc_dropseq_lib_t& library, const GenotypeModel& model,
                  const CommandIdentity& command)
-        : LibrarySink(inputs, library), genotypes_(inputs.variants, model, command.signature()) {}
+        : LibrarySink(inputs, library), genotypes_(inputs.variants, model, command.signature()) {
+        judges_droplet_filters_ = false;  // the scoring skips the droplets that miss them
+    }
 
     void inspect_first_variant() override { genotypes_.check_field(); }
 

@@ -51,6 +51,9 @@ constexpr SharedOption kMinMqOption{
 constexpr SharedOption kMinTdOption{"min-TD",
                                     "Minimum distance to the tail (lower will be ignored)"};
 
+/// Fatal when --cap-BQ would lower every base that --min-BQ keeps below --min-BQ.
+void refuse_cap_below_min_bq(int32_t cap_bq, int32_t min_bq);
+
 constexpr longParamList kDropletFilterHeading{"Cell/droplet filtering options"};
 constexpr SharedOption kGroupListOption{
     "group-list",

@@ -60,6 +60,10 @@ bam1_t* SAMFilteredReader::read() {
         ++n_read;
         if (passed_filter(hdr.get(), record) && is_on_target(record)) return accept_spare();
         ++n_skipped;
+        const bam1_core_t& core = record->core;
+        n_below_min_mapq += core.qual < min_mapq;
+        n_with_excluded_flag += (core.flag & exclude_flag) != 0;
+        flags_of_all_rejected &= core.flag;
     }
     eof = true;
     return nullptr;

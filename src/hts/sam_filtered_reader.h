@@ -63,6 +63,10 @@ public:
     // State.
     int64_t n_read = 0;     // taken from the file, accepted or not
     int64_t n_skipped = 0;  // rejected
+    // Of the rejected reads, each by itself, so that a run that keeps none can tell why.
+    int64_t n_below_min_mapq = 0;
+    int64_t n_with_excluded_flag = 0;
+    uint16_t flags_of_all_rejected = 0xFFFF;  // the FLAG bits that every rejected read has
     bool eof = false;
     genomeLoci target_loci;
     HtsFile fp;

@@ -66,6 +66,7 @@ DumpOptions parse_options(int32_t argc, char** argv) {
         kGroupListOption(&walk.group_list),
     };
     parse_command_line(argc, argv, table);
+    refuse_cap_below_min_bq(walk.cap_bq, walk.min_bq);
     return options;
 }
 
@@ -129,7 +130,10 @@ public:
         append_chunk_row(row_, written,
                          read.tid < 0 ? "" : inputs_.reads.hdr->target_name[read.tid]);
         chunk_files_[barcode_chunks_[read.droplet]].write(row_);
+        ++rows_;
     }
+
+    int64_t rows() const { return rows_; }
 
     void close_chunks() {
         for (OutputFile& file : chunk_files_) file.close();
@@ -158,6 +162,7 @@ private:
     std::vector<int32_t> barcode_chunks_;
     std::vector<sc_snp_t> variants_;
     std::string row_;
+    int64_t rows_ = 0;
 };
 
 }  // namespace
@@ -178,12 +183,18 @@ int32_t cmdVellDscDump(int32_t argc, char** argv) {
     inputs.open_for_producer(options.walk, with_variants, options.out, rules.command);
     ReadWalk walk(inputs, options.walk, rules);
     DumpSink dump(inputs, options);
-    walk.run(dump);
+    const ReadWalk::Counts counts = walk.run(dump);
 
     dump.close_chunks();
     dump.write_barcodes();
     if (with_variants) dump.write_variants();
     walk.report_suppressed_warnings();
+    std::string why = walk.why_nothing_was_found(counts);
+    if (why.empty() && dump.rows() == 0 && options.skip_umi && !with_variants)
+        why =
+            "No row was written: --skip-umi keeps only the reads that have a base at a site, and "
+            "without --vcf there is no site. Give the sites with --vcf, or leave out --skip-umi";
+    if (!why.empty()) warning("%s", why.c_str());
     notice("Analysis finished");
     return 0;
 }

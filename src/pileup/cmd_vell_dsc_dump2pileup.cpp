@@ -123,10 +123,12 @@ public:
         }
     }
 
-    void load(const std::string& path) {
+    /// Returns the number of rows.
+    int64_t load(const std::string& path) {
         tsv_reader reader(path);
         if (library_.nbcs() > 0) require_written(path);
-        for (ChunkRow row; reader.read_line() > 0;) {
+        int64_t rows = 0;
+        for (ChunkRow row; reader.read_line() > 0; ++rows) {
             row.parse(reader, library_.nsnps());
             if (row.barcode_id >= std::ssize(barcodes_.by_id) ||
                 barcodes_.by_id[row.barcode_id].chunk != number_)
@@ -134,6 +136,7 @@ public:
             add(barcodes_.by_id[row.barcode_id].place, row);
         }
         library_.finish();
+        return rows;
     }
 
     UmiBlocks& blocks() { return blocks_; }
@@ -166,6 +169,23 @@ private:
     std::vector<std::string> contig_names_;
 };
 
+/// A dump without rows makes a pileup without reads, which is no failure of this command.
+void warn_of_an_empty_dump(const Dump2PileupOptions& options, const DumpBarcodes& barcodes,
+                           int64_t rows) {
+    if (rows > 0) return;
+    const std::string droplets = kDropletTable.path(options.out);
+    if (barcodes.by_id.empty())
+        warning(
+            "%s lists no barcode, so %s holds no droplet: dsc-dump kept no read, and its log "
+            "says why",
+            kDumpBarcodeTable.path(options.in).c_str(), droplets.c_str());
+    else
+        warning(
+            "The chunk files of %s hold no row, so the %zu droplets of %s have no read: "
+            "dsc-dump wrote none, and its log says why",
+            chunk_directory(options.in).c_str(), barcodes.by_id.size(), droplets.c_str());
+}
+
 }  // namespace
 
 int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
@@ -181,10 +201,11 @@ int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
     OutputFile umis = create_table(kUmiTable, options.out);
 
     int32_t first_droplet = 0;
+    int64_t rows = 0;
     for (int32_t number = 0; number < std::ssize(barcodes.chunk_barcodes); ++number) {
         notice("Processing chunk %d..", number);
         Chunk chunk(barcodes, number, library);
-        chunk.load(chunk_path(options.in, number));
+        rows += chunk.load(chunk_path(options.in, number));
         write_droplet_rows(droplets, library, &chunk.blocks(), first_droplet);
         write_umi_rows(umis, library, chunk.blocks(), chunk.contigs(), first_droplet);
         if (bases) write_base_rows(*bases, library, first_droplet);
@@ -194,6 +215,7 @@ int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
     if (bases) bases->close();
     droplets.close();
     umis.close();
+    warn_of_an_empty_dump(options, barcodes, rows);
     notice("Analysis finished");
     return 0;
 }

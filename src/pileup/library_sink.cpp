@@ -1,10 +1,28 @@
 #include "pileup/library_sink.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <vector>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 
 namespace tessary {
+namespace {
+
+/// What each droplet filter asks, and the most that any droplet has of what it counts. It must be
+/// taken before the pruning, which clears the SNPs of the droplets that it prunes.
+std::vector<DropletFilterReach> droplet_filter_reach(const sc_dropseq_lib_t& library,
+                                                     const DropletMinimums& minimums) {
+    const auto highest = [](const auto& counts) {
+        return counts.empty() ? 0 : static_cast<int64_t>(*std::ranges::max_element(counts));
+    };
+    return {{"--min-total", minimums.reads, highest(library.cell_reads), "NUM.READ"},
+            {"--min-uniq", minimums.uniq, highest(library.cell_uniq), "NUM.UMIwSNP"},
+            {"--min-snp", minimums.snps, highest(library.cell_snps), "NUM.SNP"}};
+}
+
+}  // namespace
 
 void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
                        const DropletMinimums& minimums) {
@@ -15,8 +33,21 @@ void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
     inputs_.reads.close();
 
     library_.finish();
+    const std::vector<DropletFilterReach> filters = droplet_filter_reach(library_, minimums);
     notice("Starting to prune out cells with too few reads...");
-    notice("Finishing pruning out %d cells with too few reads...", library_.prune_cells(minimums));
+    const int32_t pruned = library_.prune_cells(minimums);
+    notice("Finishing pruning out %d cells with too few reads...", pruned);
+
+    std::string why = walk.why_nothing_was_found(counts);
+    if (why.empty() && judges_droplet_filters_ && pruned > 0 && pruned == library_.nbcs()) {
+        const bool one_is_enough = std::ranges::any_of(filters, [](const DropletFilterReach& f) {
+            return f.minimum > 0 && f.minimum > f.highest;
+        });
+        why = why_no_droplet_kept(pruned, filters) +
+              ". The droplets keep their rows in the droplet file but lose every base; give " +
+              (one_is_enough ? "a lower minimum" : "lower minimums");
+    }
+    if (!why.empty()) warning("%s", why.c_str());
 }
 
 std::optional<int32_t> LibrarySink::add_site(sc_snp_t site) {

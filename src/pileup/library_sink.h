@@ -17,7 +17,8 @@ public:
     LibrarySink(WalkInputs& inputs, sc_dropseq_lib_t& library, UmiBlocks* blocks = nullptr)
         : inputs_(inputs), library_(library), blocks_(blocks) {}
 
-    /// Walks the open inputs, reports the totals, and finishes and prunes the library.
+    /// Walks the open inputs, reports the totals, and finishes and prunes the library. Warns when
+    /// it holds no base in the end, saying why.
     void fill(const WalkOptions& options, const WalkRules& rules, const DropletMinimums& minimums);
 
     std::optional<int32_t> add_site(sc_snp_t site) override;
@@ -27,6 +28,9 @@ public:
 protected:
     WalkInputs& inputs_;
     sc_dropseq_lib_t& library_;
+    /// Whether `fill` warns when the droplet minimums prune every droplet. A command that applies
+    /// them again later judges them there.
+    bool judges_droplet_filters_ = true;
 
 private:
     void report_totals(const WalkOptions& options, const ReadWalk::Counts& counts) const;

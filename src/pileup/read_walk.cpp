@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/hts_utils.h"
 
 namespace tessary {
@@ -22,6 +23,36 @@ int allele_of(char base, const SiteWindow::Site& site) {
     return base == site.alt ? kAltAllele : kOtherAllele;
 }
 
+/// "1 site", "3 sites".
+std::string counted(int64_t count, const char* thing) {
+    std::string text;
+    append(text, count, ' ', thing, count == 1 ? "" : "s");
+    return text;
+}
+
+/// " (each with 0x4, unmapped)": the bits of `flags` that make a read one of the usual kinds.
+std::string common_flags(int32_t flags) {
+    static constexpr struct {
+        int32_t bit;
+        const char* kind;
+    } kKinds[] = {{BAM_FUNMAP, "unmapped"},
+                  {BAM_FSECONDARY, "secondary"},
+                  {BAM_FQCFAIL, "QC-failed"},
+                  {BAM_FDUP, "duplicate"},
+                  {BAM_FSUPPLEMENTARY, "supplementary"}};
+    std::string text;
+    for (const auto& kind : kKinds)
+        if (flags & kind.bit)
+            catprintf(text, "%s0x%x, %s", text.empty() ? " (each with " : "; ", kind.bit,
+                      kind.kind);
+    return text.empty() ? text : text + ")";
+}
+
+/// "--tag-group CB", or "--tag-group ''" for the empty name.
+std::string tag_option(const char* option, const std::string& name) {
+    return strprintf("%s %s", option, name.empty() ? "''" : name.c_str());
+}
+
 }  // namespace
 
 ReadWalk::ReadWalk(WalkInputs& inputs, const WalkOptions& options, const WalkRules& rules)
@@ -31,6 +62,7 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
         window_.emplace(inputs_.variants, options_.sam, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
+    if (window_) counts_.sites_reached = window_->sites_read();
     if (window_) window_->check_rest_of_vcf();
     inputs_.variants.cdr.stop_reading();
     // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
@@ -63,7 +95,10 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
 
     tags_.take(record);
     const std::optional<std::string_view> barcode = tags_.barcode();
-    if (!barcode) return;
+    if (!barcode) {
+        ++counts_.without_barcode;
+        return;
+    }
     const TextTable& group = inputs_.group_barcodes;
     if (!group.empty() && tags_.has_barcodes() && !group.contains(*barcode)) {
         ++counts_.ignored_barcode;
@@ -73,10 +108,17 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     read.droplet = sink.add_droplet(*barcode);
 
     const std::optional<std::string_view> umi = tags_.umi();
-    if (!umi) return;
+    if (!umi) {
+        ++counts_.without_umi;
+        return;
+    }
     read.umi = *umi;
 
-    if (read.on_vcf_contig) look_up_sites(record, read);
+    if (read.on_vcf_contig) {
+        ++counts_.on_vcf_contigs;
+        look_up_sites(record, read);
+        counts_.covering_site += read.covers_site;
+    }
     sink.add_read(read);
 }
 
@@ -127,17 +169,119 @@ void ReadWalk::look_up_sites(const bam1_t* record, WalkedRead& read) {
             const AlignedBase found = aligned_base_at(record, site.pos1 - 1);
             if (found.offset < 0 || found.base == 'N') continue;
             read.covers_site = true;
+            ++counts_.bases_at_sites;
 
             const int32_t quality = found.quality == kNoQuality ? -1 : found.quality;
             const int32_t tail_distance =
                 std::min(found.offset + 1, record->core.l_qseq - found.offset);
-            if (quality < options_.min_bq || tail_distance < options_.min_td) continue;
+            const bool too_poor = quality < options_.min_bq;
+            const bool too_near_an_end = tail_distance < options_.min_td;
+            if (too_poor || too_near_an_end) {
+                counts_.bases_below_min_bq += too_poor;
+                counts_.bases_within_min_td += too_near_an_end;
+                continue;
+            }
+            ++counts_.bases_passed;
             bases_.push_back(
                 {site.id, allele_of(found.base, site), std::min(quality, options_.cap_bq)});
         }
     }
     read.bases = bases_;
     read.first_open_site = window_->first_open_site();
+}
+
+std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
+    const SAMFilteredReader& reads = inputs_.reads;
+    const char* sam = options_.sam.c_str();
+    if (reads.n_read == 0) {
+        if (options_.region.empty())
+            return strprintf("%s holds no read. Check that it is the file of the aligned reads",
+                             sam);
+        return strprintf("%s holds no read in --region %s. Give a region that the reads cover", sam,
+                         options_.region.c_str());
+    }
+
+    const int64_t passed = reads.n_read - reads.n_skipped - counts.excluded_by_flag;
+    if (passed == 0) {
+        std::string text = strprintf(
+            "0 of %" PRId64 " reads of %s passed the read filters: %" PRId64
+            " have a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",
+            reads.n_read, sam, reads.n_below_min_mapq, options_.min_mq, reads.n_with_excluded_flag,
+            options_.excl_flag);
+        if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped)
+            text += common_flags(reads.flags_of_all_rejected & options_.excl_flag);
+        if (counts.excluded_by_flag > 0)
+            catprintf(text, ", and %" PRId64 " of the others a FLAG bit of --exclude-flag %d",
+                      counts.excluded_by_flag, *options_.exclude_flag);
+        return text +
+               ". Check that the file holds aligned reads, or relax the filters that drop them";
+    }
+
+    // The walk has warned that the list and the tags spell the barcodes otherwise.
+    if (counts.considered_barcode == 0 && counts.ignored_barcode > 0) return {};
+
+    const int64_t kept = counts.considered_barcode - counts.without_umi;
+    if (kept == 0 && counts.without_barcode + counts.without_umi > 0) {
+        std::string dropped;
+        if (counts.without_barcode > 0)
+            catprintf(dropped, ", --skip-empty-group dropped %" PRId64 " that lack the tag of %s",
+                      counts.without_barcode,
+                      tag_option("--tag-group", options_.tag_group).c_str());
+        if (counts.without_umi > 0)
+            catprintf(dropped, ", --skip-empty-umi dropped %" PRId64 " that lack the tag of %s",
+                      counts.without_umi, tag_option("--tag-UMI", options_.tag_umi).c_str());
+        if (counts.ignored_barcode > 0)
+            catprintf(dropped, ", --group-list dropped %" PRId64 " of other barcodes",
+                      counts.ignored_barcode);
+        const bool both = counts.without_barcode > 0 && counts.without_umi > 0;
+        return strprintf("No read was kept: of the %" PRId64
+                         " reads of %s that passed the read filters%s. "
+                         "Name the %s, or leave out %s",
+                         passed, sam, dropped.c_str(),
+                         both ? "tags of the barcodes and UMIs with --tag-group and --tag-UMI"
+                         : counts.without_barcode > 0 ? "tag of the barcodes with --tag-group"
+                                                      : "tag of the UMIs with --tag-UMI",
+                         both                         ? "--skip-empty-group and --skip-empty-umi"
+                         : counts.without_barcode > 0 ? "--skip-empty-group"
+                                                      : "--skip-empty-umi");
+    }
+
+    if (options_.vcf.empty()) return {};
+    const char* vcf = options_.vcf.c_str();
+    if (counts.on_vcf_contigs == 0)
+        return strprintf(
+            "No read covers a site of %s: none of the %" PRId64
+            " reads of %s that passed the read filters lies on a contig of the VCF. Give the sites "
+            "of the contigs that the reads lie on",
+            vcf, passed, sam);
+    if (counts.covering_site == 0)
+        return strprintf(
+            "No read covers a site of %s: %" PRId64 " reads of %s passed the read filters, %" PRId64
+            " of them kept on the VCF's contigs, but none has a base at any of the %s that the "
+            "reads reached. The VCF and the reads may be on different builds of the genome",
+            vcf, passed, sam, counts.on_vcf_contigs, counted(counts.sites_reached, "site").c_str());
+
+    if (counts.bases_passed == 0) {
+        std::string failed;
+        if (counts.bases_below_min_bq > 0)
+            catprintf(failed, ", %" PRId64 " with a quality below --min-BQ %d",
+                      counts.bases_below_min_bq, options_.min_bq);
+        if (counts.bases_within_min_td > 0)
+            catprintf(failed, ", %" PRId64 " within --min-TD %d of a read's end",
+                      counts.bases_within_min_td, options_.min_td);
+        // An option that drops every base by itself must be lowered; else either will do.
+        const bool all_poor = counts.bases_below_min_bq == counts.bases_at_sites;
+        const bool all_near_an_end = counts.bases_within_min_td == counts.bases_at_sites;
+        return strprintf(
+            "No base at a site of %s passed the base filters: the reads of %s have %s there%s. "
+            "Lower %s",
+            vcf, sam, counted(counts.bases_at_sites, "base").c_str(), failed.c_str(),
+            all_poor && all_near_an_end ? "--min-BQ and --min-TD"
+            : all_poor                  ? "--min-BQ"
+            : all_near_an_end           ? "--min-TD"
+                                        : "--min-BQ or --min-TD");
+    }
+    return {};
 }
 
 }  // namespace tessary

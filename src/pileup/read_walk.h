@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pileup/read_tags.h"
@@ -20,6 +21,17 @@ public:
         int64_t excluded_by_flag = 0;
         int64_t ignored_barcode = 0;
         int64_t considered_barcode = 0;
+
+        // What the reads came to, so that a run that keeps nothing can tell why.
+        int64_t without_barcode = 0;  // dropped, for the lack of the tag
+        int64_t without_umi = 0;
+        int64_t on_vcf_contigs = 0;  // mapped reads on a contig that the VCF has
+        int64_t covering_site = 0;   // reads that have a base at a site, passing or not
+        int64_t bases_at_sites = 0;
+        int64_t bases_below_min_bq = 0;
+        int64_t bases_within_min_td = 0;
+        int64_t bases_passed = 0;
+        int32_t sites_reached = 0;  // read from the VCF while the reads needed them
     };
 
     /// The inputs must be open; without a VCF in the options there are no sites.
@@ -29,6 +41,11 @@ public:
     Counts run(WalkSink& sink);
 
     void report_suppressed_warnings() const { tags_.report_suppressed(); }
+
+    /// Why the walk found nothing to pile up: the first of reads, sites and bases that fell to
+    /// none, the options or input that removed them, and the cure. Empty when some are left, or
+    /// when the walk has warned already.
+    std::string why_nothing_was_found(const Counts& counts) const;
 
 private:
     void visit(const bam1_t* record, WalkSink& sink);

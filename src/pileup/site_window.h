@@ -40,6 +40,9 @@ public:
     /// order shows that the walk has passed over sites. Fatal then.
     void check_rest_of_vcf();
 
+    /// The sites read so far, each counted once.
+    int32_t sites_read() const { return next_id_; }
+
     int32_t first_open_site() const {
         return first_ < sites_.size() ? sites_[first_].id : next_id_;
     }

@@ -137,7 +137,7 @@ TEST_F(Kithra, StartsFromGivenClusters) {
 
 TEST_F(Kithra, TheOldCommandComparesPairsAndAppliesNoFilters) {
     const RunResult result =
-        cluster("kithra-old --nsample 2 --frac-init-clust 0.4 --min-uniq 99 --cap-BQ 5");
+        cluster("kithra-old --nsample 2 --frac-init-clust 0.4 --min-uniq 99 --cap-BQ 5 --min-BQ 5");
     ASSERT_THAT(result, Succeeds());
     EXPECT_THAT(result.err, AllOf(HasSubstr("Iteration 9, # changed"), HasSubstr("iter = 10")));
     EXPECT_THAT(read("o.lmix"),

@@ -139,6 +139,34 @@ TEST_F(Sorvane, ReadsAlignmentsDirectly) {
     EXPECT_THAT(best("--sam in.sam --sm A --sm B"), HasSubstr(" B -17.06 "));
 }
 
+TEST_F(Sorvane, SaysWhyTheAlignmentsGaveNoBase) {
+    const std::string read = " 60 4M * 0 0 AAAA IIII CB:Z:X UB:Z:U\n";
+    const struct {
+        int pos1;
+        const char* options;
+        const char* warning;
+    } cases[] = {
+        {1, " --min-MQ 61",
+         "0 of 2 reads of in.sam passed the read filters: 2 have a mapping quality below --min-MQ "
+         "61, 0 a FLAG bit of --excl-flag 3844. Check that the file holds aligned reads"},
+        {50, "",
+         "No read covers a site of donors.vcf: 2 reads of in.sam passed the read filters, 2 of "
+         "them kept on the VCF's contigs, but none has a base at any of the 3 sites that the "
+         "reads reached. The VCF and the reads may be on different builds of the genome"},
+        {1, " --min-BQ 41 --cap-BQ 41",
+         "No base at a site of donors.vcf passed the base filters: the reads of in.sam have 6 "
+         "bases there, 6 with a quality below --min-BQ 41. Lower --min-BQ"},
+    };
+    for (const auto& c : cases) {
+        const std::string at = strprintf("r 0 1 %d", c.pos1);
+        write("in.sam", tabs("@SQ SN:1 LN:99\n" + at + read + at + read));
+        const RunResult run = sorvane(std::string("--sam in.sam") + c.options);
+        ASSERT_THAT(run, Succeeds()) << c.options;
+        EXPECT_THAT(run.err, HasSubstr(c.warning)) << c.options;
+        EXPECT_EQ(run.err.find("\aWARNING ["), run.err.rfind("\aWARNING [")) << c.options;
+    }
+}
+
 TEST_F(Sorvane, RefusesGenotypesThatAreNoProbabilities) {
     write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
     const std::string hint = "; --field GT or --field PL reads another field)";

@@ -394,6 +394,214 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
     }
 }
 
+/// The warnings that a run printed, each without its time stamp.
+std::vector<std::string> warnings_of(const RunResult& run) {
+    std::vector<std::string> found;
+    for (size_t at = run.err.find("\aWARNING ["); at != std::string::npos;
+         at = run.err.find("\aWARNING [", at + 1)) {
+        const size_t text = run.err.find("] - ", at) + 4;
+        found.push_back(run.err.substr(text, run.err.find('\n', text) - text));
+    }
+    return found;
+}
+
+TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
+    const std::string unmapped = read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un");
+    const std::string far_sites = site_line("1", 500) + site_line("1", 600);
+    const struct {
+        const char* command;
+        Arguments options;
+        std::string reads, sites;  // empty: those of the example
+        std::string warning;
+    } cases[] = {
+        {"dsc-pileup",
+         {"--min-MQ", "61"},
+         "",
+         "",
+         "0 of 10 reads of in.sam passed the read filters: 10 have a mapping quality below "
+         "--min-MQ 61, 1 a FLAG bit of --excl-flag 3844. Check that the file holds aligned reads, "
+         "or relax the filters that drop them"},
+        {"digital-pileup",
+         {},
+         unmapped + unmapped,
+         "",
+         "0 of 2 reads of in.sam passed the read filters: 0 have a mapping quality below --min-MQ "
+         "20, 2 a FLAG bit of --excl-flag 3844 (each with 0x4, unmapped). Check that"},
+        {"dsc-pileup",
+         {"--excl-flag", "0", "--exclude-flag", "4"},
+         unmapped,
+         "",
+         "0 have a mapping quality below --min-MQ 20, 0 a FLAG bit of --excl-flag 0, and 1 of the "
+         "others a FLAG bit of --exclude-flag 4. Check"},
+        {"dsc-dump",
+         {},
+         "\n",
+         "",
+         "in.sam holds no read. Check that it is the file of the aligned"},
+        // Unmapped reads that the filters let through have no base, as do those on contig M.
+        {"dsc-pileup",
+         {"--min-total", "9"},
+         "",
+         far_sites,
+         "No read covers a site of in.vcf: 9 reads of in.sam passed the read filters, 8 of them "
+         "kept on the VCF's contigs, but none has a base at any of the 2 sites that the reads "
+         "reached. The VCF and the reads may be on different builds of the genome"},
+        {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
+        {"digital-pileup",
+         {},
+         read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"),
+         "",
+         "No read covers a site of in.vcf: none of the 1 reads of in.sam that passed the read "
+         "filters lies on a contig of the VCF. Give the sites of the contigs that the reads lie "
+         "on"},
+        {"digital-pileup", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads"},
+        // Six bases lie at sites, with the qualities 93, 30, 30, 30, 12 and 13.
+        {"dsc-pileup",
+         {"--min-BQ", "94", "--cap-BQ", "94"},
+         "",
+         "",
+         "No base at a site of in.vcf passed the base filters: the reads of in.sam have 6 bases "
+         "there, 6 with a quality below --min-BQ 94. Lower --min-BQ"},
+        // Their distances to the nearer end are 3, 1, 2, 1, 1 and 1.
+        {"dsc-dump",
+         {"--min-TD", "4"},
+         "",
+         "",
+         "the reads of in.sam have 6 bases there, 1 with a quality below --min-BQ 13, 6 within "
+         "--min-TD 4 of a read's end. Lower --min-TD"},
+        {"digital-pileup",
+         {"--min-TD", "4", "--min-BQ", "94", "--cap-BQ", "94"},
+         "",
+         "",
+         "6 bases there, 6 with a quality below --min-BQ 94, 6 within --min-TD 4 of a read's end. "
+         "Lower --min-BQ and --min-TD"},
+        {"dsc-pileup",
+         {"--min-total", "5", "--min-snp", "1"},
+         "",
+         "",
+         "--min-total 5 keeps none of the 3 droplets: the highest NUM.READ of any is 4. The "
+         "droplets keep their rows in the droplet file but lose every base; give a lower minimum"},
+        {"digital-pileup",
+         {"--min-snp", "3"},
+         "",
+         "",
+         "--min-snp 3 keeps none of the 3 droplets: the highest NUM.SNP of any is 2."},
+        {"dsc-pileup", {"--min-snp", "2"}, "", "", ""},  // y has 2
+        // The list's warning is the one.
+        {"dsc-pileup",
+         {"--group-list", "list", "--min-snp", "1"},
+         "",
+         "",
+         "No read of in.sam has a barcode of list."},
+        {"dsc-dump",
+         {"--tag-UMI", "XY", "--skip-empty-umi"},
+         "",
+         "",
+         "No read was kept: of the 9 reads of in.sam that passed the read filters, "
+         "--skip-empty-umi "
+         "dropped 9 that lack the tag of --tag-UMI XY. Name the tag of the UMIs with --tag-UMI, or "
+         "leave out --skip-empty-umi"},
+        {"dsc-dump",
+         {"--tag-group", "", "--skip-empty-group", "--group-list", "list"},
+         "",
+         "",
+         "--skip-empty-group dropped 9 that lack the tag of --tag-group ''. Name the tag of the "
+         "barcodes with --tag-group, or leave out --skip-empty-group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + (" " + testing::PrintToString(c.options)));
+        const Experiment e;
+        write_example(e);
+        e.write("list", "absent\n");
+        if (!c.reads.empty()) e.write_reads({"1", "2", "M"}, c.reads == "\n" ? "" : c.reads);
+        if (!c.sites.empty()) e.write_sites({"1", "2"}, c.sites);
+        const RunResult run = e.produce(c.command, c.options);
+        ASSERT_THAT(run, Succeeds());
+        const std::vector<std::string> warnings = warnings_of(run);
+        if (c.warning.empty()) {
+            EXPECT_THAT(warnings, ElementsAre());
+            continue;
+        }
+        EXPECT_THAT(warnings, ElementsAre(HasSubstr(c.warning)));
+        // After the figures that it refers to.
+        const size_t at = run.err.find("\aWARNING [");
+        if (c.command == std::string("dsc-dump"))
+            EXPECT_LT(at, run.err.find("Analysis finished"));
+        else if (std::ranges::find(c.options, "--group-list") == c.options.end())
+            EXPECT_GT(at, run.err.find("Finishing pruning"));
+    }
+}
+
+TEST(Pileup, ADumpWithoutRowsMakesAnEmptyPileupWithAWarning) {
+    const struct {
+        Arguments options;
+        std::string dump_warning, pileup_warning;
+    } cases[] = {
+        {{"--tag-UMI", "XY", "--skip-empty-umi"},
+         "--skip-empty-umi dropped 9",
+         "The chunk files of out.tmp hold no row, so the 3 droplets of p.cel.gz have no read: "
+         "dsc-dump wrote none, and its log says why"},
+        {{"--tag-group", "XY", "--skip-empty-group", "--skip-empty-umi"},
+         "--skip-empty-group dropped 9 that lack the tag of --tag-group XY. Name the tag of the "
+         "barcodes with --tag-group, or leave out --skip-empty-group",
+         "out.barcodes.tsv.gz lists no barcode, so p.cel.gz holds no droplet: dsc-dump kept no "
+         "read, and its log says why"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        const Experiment e;
+        write_example(e);
+        const RunResult dump = e.produce("dsc-dump", c.options);
+        ASSERT_THAT(dump, Succeeds());
+        EXPECT_THAT(warnings_of(dump), ElementsAre(HasSubstr(c.dump_warning)));
+        const RunResult pileup = e.run({"dsc-dump2plp", "--in", "out", "--out", "p"});
+        ASSERT_THAT(pileup, Succeeds());
+        EXPECT_THAT(warnings_of(pileup), ElementsAre(c.pileup_warning));
+        EXPECT_LT(pileup.err.find("\aWARNING ["), pileup.err.find("Analysis finished"));
+    }
+
+    // Without sites --skip-umi keeps no read, and that is said even in a run over reads.
+    const Experiment e;
+    write_example(e);
+    const RunResult run = e.run({"dsc-dump", "--sam", "in.sam", "--out", "out", "--skip-umi"});
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_THAT(warnings_of(run),
+                ElementsAre("No row was written: --skip-umi keeps only the reads that have a base "
+                            "at a site, and without --vcf there is no site. Give the sites with "
+                            "--vcf, or leave out --skip-umi"));
+    ASSERT_THAT(e.run({"dsc-dump", "--sam", "in.sam", "--out", "out"}), Succeeds());
+    EXPECT_THAT(warnings_of(e.run({"dsc-dump2plp", "--in", "out", "--out", "p"})), ElementsAre());
+}
+
+TEST(Pileup, ARegionWithoutReadsSaysSo) {
+    const Experiment e;
+    write_example(e);
+    write_reads(e, "in.bam", e.read("in.sam"), Index::kWith);
+    write_variants(e, "in.bcf", e.read("in.vcf"), Index::kWith);
+    const RunResult run = e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out", "out",
+                                 "--region", "1:12-5000"});
+    ASSERT_THAT(run, Succeeds());
+    EXPECT_THAT(warnings_of(run), ElementsAre());
+    const RunResult empty = e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out",
+                                   "empty", "--region", "2:40-60"});
+    ASSERT_THAT(empty, Succeeds());
+    EXPECT_THAT(warnings_of(empty), ElementsAre("in.bam holds no read in --region 2:40-60. Give a "
+                                                "region that the reads cover"));
+}
+
+TEST(Pileup, ACapBelowTheMinimumQualityIsRefusedAtTheStart) {
+    const Experiment e;  // without inputs: the options are refused before any is read
+    for (const std::string command :
+         {"dsc-pileup", "digital-pileup", "dsc-dump", "sorvane",
+          "kithra --plp p --out o --nsample 2", "kithra-old --plp p --out o --nsample 2"}) {
+        const RunResult run = e.run_line(command + " --cap-BQ 12 --min-BQ 13");
+        EXPECT_THAT(run, FailsWith("--cap-BQ 12 is below --min-BQ 13, so every base that --min-BQ "
+                                   "keeps would get a quality that --min-BQ drops. Give a --cap-BQ "
+                                   "of at least 13, or a lower --min-BQ"))
+            << command;
+    }
+}
+
 TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
     const Experiment e;
     write_example(e);
