@@ -525,10 +525,11 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
         EXPECT_THAT(warnings, ElementsAre(HasSubstr(c.warning)));
         // After the figures that it refers to.
         const size_t at = run.err.find("\aWARNING [");
-        if (c.command == std::string("dsc-dump"))
+        if (c.command == std::string("dsc-dump")) {
             EXPECT_LT(at, run.err.find("Analysis finished"));
-        else if (std::ranges::find(c.options, "--group-list") == c.options.end())
+        } else if (std::ranges::find(c.options, "--group-list") == c.options.end()) {
             EXPECT_GT(at, run.err.find("Finishing pruning"));
+        }
     }
 }
 
