@@ -64,7 +64,6 @@ std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const
     ++file.listed;
     file.highest.reads = std::max(file.highest.reads, counts.reads);
     file.highest.umis = std::max(file.highest.umis, counts.umis);
-    file.highest.umis_with_snp = std::max(file.highest.umis_with_snp, counts.umis_with_snp);
     file.highest.snps = std::max(file.highest.snps, counts.snps);
     if (row.field_at(DropletTable::kUmis) == kSkippedUmiCount) file.umis_uncounted = true;
     const ListedMinimums minimums{library.minRead, library.minUMI, library.minSNP};

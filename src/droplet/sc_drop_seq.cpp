@@ -82,13 +82,6 @@ void CoveringDroplets::add(int64_t droplet_reads, int64_t droplet_uniq, int32_t 
     snps = std::max(snps, droplet_snps);
 }
 
-void CoveringDroplets::add(const CoveringDroplets& other) {
-    count += other.count;
-    reads = std::max(reads, other.reads);
-    uniq = std::max(uniq, other.uniq);
-    snps = std::max(snps, other.snps);
-}
-
 CoveringDroplets sc_dropseq_lib_t::covering_droplets() const {
     CoveringDroplets covering = pruned_covering_;
     for (int32_t cellid = 0; cellid < nbcs(); ++cellid)

@@ -49,15 +49,15 @@ struct CoveringDroplets {
     int64_t uniq = 0;
     int32_t snps = 0;
 
+    /// Counts a droplet, if it covers a SNP.
     void add(int64_t droplet_reads, int64_t droplet_uniq, int32_t droplet_snps);
-    void add(const CoveringDroplets& other);
 };
 
 /// What `load_from_plp` found in the droplet file, for telling why it loaded no droplet.
 struct ListedDroplets {
     int32_t rows = 0;
     int32_t listed = 0;    // rows of barcodes in `valid_barcodes`, or all rows without a list
-    ListedCounts highest;  // the most that any listed row gives of each count
+    ListedCounts highest;  // the most that any listed row gives of NUM.READ, NUM.UMI, NUM.SNP
     bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
 };
 
