@@ -38,6 +38,7 @@ int32_t cmdVellKith2(int32_t argc, char** argv) {
     const ClusterOptions options = parse_cluster_options(argc, argv, kEdition);
     sc_dropseq_lib_t library = filtering_library(options.filters);
     library.load_from_plp(options.plp);
+    warn_of_empty_pileup(library, options.plp);
     const std::optional<Assignment> given = read_given_clusters(library, options);
 
     const DropletPileups droplets(library);

@@ -11,11 +11,13 @@
 #include "deconvolution/deconvolution_commands.h"
 #include "deconvolution/donor_scorer.h"
 #include "framework/Error.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
 
 constexpr int32_t kDropletsPerNotice = 100;
+constexpr const char* kSignature = "int32_t cmdVellSorvane(int32_t, char**)";
 
 struct SorvaneOptions {
     WalkOptions walk;  // the VCF, the alignments and the filters on reads
@@ -117,8 +119,38 @@ struct Pool {
     sc_dropseq_lib_t library;
 };
 
+/// How the individuals were chosen from the VCF, for a message: "--sm A" or "--sm-list FILE".
+std::string selection_of(const WalkOptions& walk) {
+    std::string options;
+    for (const std::string& name : walk.sm)
+        append(options, options.empty() ? "" : " ", "--sm ", name);
+    if (!walk.sm_list.empty())
+        append(options, options.empty() ? "" : " and ", "--sm-list ", walk.sm_list);
+    return options;
+}
+
+/// One individual cannot be told from another: every droplet would be its singlet.
+void require_two_individuals(const BCFFilteredReader& variants, const WalkOptions& walk) {
+    if (variants.sample_names.size() != 1) return;
+    const std::string& name = variants.sample_names[0];
+    const std::string selection = selection_of(walk);
+    if (selection.empty())
+        error(
+            "%s holds only one individual, %s, but sorvane needs at least two to tell apart: "
+            "every droplet would be called a singlet of %s. Give the genotypes of the whole pool",
+            walk.vcf.c_str(), name.c_str(), name.c_str());
+    error(
+        "Only one individual, %s, is selected from %s by %s, but sorvane needs at least two to "
+        "tell apart: every droplet would be called a singlet of %s. Name the other individuals of "
+        "the pool with --sm or --sm-list",
+        name.c_str(), walk.vcf.c_str(), selection.c_str(), name.c_str());
+}
+
 Pool load_pool(const SorvaneOptions& options) {
     const WalkOptions& walk = options.walk;
+    if (walk.vcf.empty())
+        error("[%s:%d %s] bcf_file_name is empty (give the donors' genotypes with --vcf)",
+              TESSARY_HERE, kSignature);
     WalkInputs inputs;
     BCFFilteredReader& variants = inputs.variants;
     variants.vfilter.min_mac = options.min_mac;
@@ -128,6 +160,12 @@ Pool load_pool(const SorvaneOptions& options) {
         error("with --plp option, neither --sam option cannot be used");
     if (variants.sample_names.empty())
         error("%s has no individual to compare the droplets with", walk.vcf.c_str());
+    require_two_individuals(variants, walk);
+    if (options.plp.empty() && walk.sam.empty())
+        error(
+            "[%s:%d %s] sam_file_name is empty (give the alignments with --sam, or a pileup with "
+            "--plp)",
+            TESSARY_HERE, kSignature);
 
     Pool pool{variants.sample_names, {}};
     if (options.plp.empty()) {
@@ -141,6 +179,16 @@ Pool load_pool(const SorvaneOptions& options) {
     return pool;
 }
 
+/// Droplets that cover no SNP are the walk's to explain, or the pileup's.
+void warn_of_no_row(const sc_dropseq_lib_t& library, const SorvaneOptions& options) {
+    if (!options.plp.empty() && warn_of_empty_pileup(library, options.plp)) return;
+    if (library.covering_droplets().count == 0) return;
+    warning(
+        "%s (counting the droplets that cover a SNP), so %s.best has no row. Give lower values, or "
+        "leave the filters out",
+        why_no_covering_droplet_kept(library, options.minimums).c_str(), options.out.c_str());
+}
+
 void write_best_guesses(const Pool& pool, const SorvaneOptions& options) {
     notice("Starting to identify best matching individual IDs");
     CallFile file = CallFile::of_individuals(options.out + ".best", pool.individuals);
@@ -148,14 +196,18 @@ void write_best_guesses(const Pool& pool, const SorvaneOptions& options) {
                        options.doublet_prior);
     const sc_dropseq_lib_t& library = pool.library;
     int32_t position = 0;
+    int32_t n_rows = 0;
     for (const int32_t cell : library.bcs.ids_in_text_order()) {
         if (position % kDropletsPerNotice == 0) notice("Demultiplexing %d droplets..", position);
-        if (library.meets(cell, options.minimums) && library.cell_snps[cell] > 0)
+        if (library.meets(cell, options.minimums) && library.cell_snps[cell] > 0) {
             file.write(position, library, cell, scorer.call(library, cell));
+            ++n_rows;
+        }
         ++position;
     }
     file.close();
     notice("Finished writing output files");
+    if (n_rows == 0) warn_of_no_row(library, options);
 }
 
 }  // namespace

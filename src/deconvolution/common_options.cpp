@@ -1,6 +1,7 @@
 #include "deconvolution/common_options.h"
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 
 namespace tessary {
 
@@ -17,6 +18,79 @@ sc_dropseq_lib_t filtering_library(const PileupFilters& filters) {
     library.capBQ = filters.cap_bq;
     if (!filters.group_list.empty()) library.load_valid_barcodes(filters.group_list);
     return library;
+}
+
+namespace {
+
+/// "--min-umi", as a user types it.
+std::string typed(const SharedOption& option) { return std::string("--") + option.name; }
+
+/// For a droplet file of which the library's minimums kept no listed droplet.
+void warn_of_minimums(const sc_dropseq_lib_t& library, const std::string& cel) {
+    const ListedDroplets& file = library.plp_droplets;
+    const std::string umi_option = typed(kMinUmiOption);
+    if (file.umis_uncounted && library.minUMI > 0) {
+        warning(
+            "%s %d keeps none of the %d droplets of %s: their NUM.UMI is \".\", which means that "
+            "the UMIs were not counted (the pileup was made with --skip-umi). Leave out %s, or "
+            "make the pileup again without --skip-umi",
+            umi_option.c_str(), library.minUMI, file.listed, cel.c_str(), umi_option.c_str());
+        return;
+    }
+    const std::string total_option = typed(kMinTotalOption), snp_option = typed(kMinSnpOption);
+    const std::string why = why_no_droplet_kept(
+        file.listed, {{total_option, library.minRead, file.highest.reads, "NUM.READ"},
+                      {umi_option, library.minUMI, file.highest.umis, "NUM.UMI"},
+                      {snp_option, library.minSNP, file.highest.snps, "NUM.SNP"}});
+    warning("%s (%s), so no droplet is left. Give lower values, or leave the filters out",
+            why.c_str(), cel.c_str());
+}
+
+}  // namespace
+
+bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& prefix) {
+    const ListedDroplets& file = library.plp_droplets;
+    const std::string cel = kDropletTable.path(prefix);
+    if (file.rows == 0) {
+        warning(
+            "The pileup holds no observation: %s lists 0 droplets, so no droplet can be called. "
+            "The command that made the pileup kept none, and its warnings tell why",
+            cel.c_str());
+        return true;
+    }
+    if (file.listed == 0) return true;  // the loader has warned of the list
+    if (library.nbcs() == 0) {
+        warn_of_minimums(library, cel);
+        return true;
+    }
+    // The droplet file alone would do, but a pileup written by hand may leave NUM.SNP at 0.
+    if (!library.snp_umis().empty() || file.highest.snps > 0) return false;
+    if (!library.valid_barcodes.empty()) {
+        warning(
+            "No droplet that --group-list names covers a SNP: none of the %d droplets of %s in the "
+            "list has a NUM.SNP above 0, so no droplet can be called. Check that the list names "
+            "the droplets of cells",
+            file.listed, cel.c_str());
+        return true;
+    }
+    warning(
+        "The pileup holds no observation: none of the %d droplets of %s covers a SNP (NUM.SNP is 0 "
+        "in every row), so no droplet can be called. Its reads cover none of its sites: the VCF "
+        "and the reads may be on different builds, and the warnings of the command that made the "
+        "pileup tell more",
+        file.listed, cel.c_str());
+    return true;
+}
+
+std::string why_no_covering_droplet_kept(const sc_dropseq_lib_t& library,
+                                         const DropletMinimums& minimums) {
+    const CoveringDroplets covering = library.covering_droplets();
+    const std::string total_option = typed(kMinTotalOption), umi_option = typed(kMinUmiOption),
+                      snp_option = typed(kMinSnpOption);
+    return why_no_droplet_kept(
+        covering.count, {{total_option, minimums.reads, covering.reads, "number of reads"},
+                         {umi_option, minimums.uniq, covering.uniq, "number of UMIs at SNPs"},
+                         {snp_option, minimums.snps, covering.snps, "number of SNPs covered"}});
 }
 
 }  // namespace tessary

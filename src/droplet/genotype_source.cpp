@@ -8,6 +8,7 @@
 #include "droplet/likelihoods.h"
 #include "droplet/sc_drop_seq.h"
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/bcf_filtered_reader.h"
 #include "hts/hts_utils.h"
 
@@ -54,6 +55,9 @@ std::span<const double> GenotypeSource::probabilities(const char* chrom, double 
     parse(err);
     has_genotypes_ = !gps_.empty() && reader_.n_with_genotypes > 0;
     if (gps_.empty()) return {};
+    ever_typed_.resize(reader_.sample_indices.size());
+    for (size_t i = 0; i < ever_typed_.size(); ++i)
+        if (reader_.has_genotype[i]) ever_typed_[i] = true;
     const double e = std::min(error_rate(chrom), kHighestErrorRate);
     if (e > 0) {
         const ByGenotype pooled = pooled_frequencies(gps_);
@@ -88,14 +92,31 @@ void GenotypeSource::require_genotypes(const sc_dropseq_lib_t& library) const {
     };
     const std::span<const Coverage> covered = library.snp_umis();
     // Without any covered SNP no droplet is called, and the VCF is not to blame.
-    if (covered.empty() ? std::ranges::find(with_genotypes_, true) != with_genotypes_.end()
-                        : std::ranges::any_of(covered, has_genotypes, &Coverage::snp))
-        return;
+    if (!covered.empty() && !std::ranges::any_of(covered, has_genotypes, &Coverage::snp))
+        error(
+            "None of the SNPs that the droplets cover has genotypes in %s (--field %s), so no "
+            "droplet could be told apart from another. Check that its contig names, positions and "
+            "alleles are those of the droplets' sites, and that the field holds the individuals' "
+            "genotypes",
+            reader_.bcf_file_name.c_str(), model_.field.c_str());
+    require_every_individual_typed();
+}
+
+void GenotypeSource::require_every_individual_typed() const {
+    std::vector<const std::string*> untyped;
+    for (size_t i = 0; i < ever_typed_.size(); ++i)
+        if (!ever_typed_[i]) untyped.push_back(&reader_.sample_names[i]);
+    // Where nobody has a genotype, the VCF does not fit the pileup, and no individual is to blame.
+    if (untyped.empty() || untyped.size() == ever_typed_.size()) return;
+    const auto count = std::ssize(untyped);
     error(
-        "None of the SNPs that the droplets cover has genotypes in %s (--field %s), so no droplet "
-        "could be told apart from another. Check that its contig names, positions and alleles are "
-        "those of the droplets' sites, and that the field holds the individuals' genotypes",
-        reader_.bcf_file_name.c_str(), model_.field.c_str());
+        "%s %s no genotype in %s (--field %s) at any site of the run: every value of the field is "
+        "missing, so %s would take the pool's mean genotypes, and droplets of people outside the "
+        "pool would be called %s singlets. Leave %s out of --sm/--sm-list, naming the individuals "
+        "of the pool there",
+        first_names(count, count, [&](int64_t i) { return *untyped[i]; }).c_str(),
+        count == 1 ? "has" : "have", reader_.bcf_file_name.c_str(), model_.field.c_str(),
+        count == 1 ? "it" : "they", count == 1 ? "its" : "their", count == 1 ? "it" : "them");
 }
 
 }  // namespace tessary

@@ -39,13 +39,16 @@ public:
     /// there rather than a guess from the pool.
     void note_genotypes_of(int32_t snp);
 
-    /// Fatal unless a SNP that a droplet covers had genotypes (any SNP, if none is covered): a run
-    /// without them can call no droplet.
+    /// Fatal when no SNP that a droplet covers had genotypes, for a run without them can call no
+    /// droplet; a run in which no droplet covers a SNP is left to warn of that. Fatal too when an
+    /// individual had a genotype nowhere while others had some: droplets of people outside the pool
+    /// would be called its singlets.
     void require_genotypes(const sc_dropseq_lib_t& library) const;
 
 private:
     void parse(double err);
     double error_rate(const char* chrom);
+    void require_every_individual_typed() const;
 
     BCFFilteredReader& reader_;
     GenotypeModel model_;
@@ -53,6 +56,7 @@ private:
     std::vector<double> gps_;
     bool has_genotypes_ = false;        // of the last probabilities
     std::vector<bool> with_genotypes_;  // by SNP id, as noted
+    std::vector<bool> ever_typed_;      // by individual: had a genotype in any probabilities
     HtsBuffer<float> r2_;
 };
 

@@ -57,9 +57,15 @@ bool is_listed(const sc_dropseq_lib_t& library, const TableReader& row) {
 }
 
 /// Nothing for a listed droplet that the library's minimums keep out. The counts of a droplet
-/// that is not listed are never read.
-std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const TableReader& row) {
+/// that is not listed are never read; those of the others are noted in `file`.
+std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const TableReader& row,
+                                          ListedDroplets& file) {
     const ListedCounts counts = listed_counts(row);
+    ++file.listed;
+    file.highest.reads = std::max(file.highest.reads, counts.reads);
+    file.highest.umis = std::max(file.highest.umis, counts.umis);
+    file.highest.snps = std::max(file.highest.snps, counts.snps);
+    if (row.field_at(DropletTable::kUmis) == kSkippedUmiCount) file.umis_uncounted = true;
     const ListedMinimums minimums{library.minRead, library.minUMI, library.minSNP};
     return minimums.admit(counts) ? std::optional(counts) : std::nullopt;
 }
@@ -68,15 +74,13 @@ std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const
 std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::string& prefix) {
     notice("Reading barcode information from %s..", kDropletTable.path(prefix).c_str());
     std::vector<ListedCounts> listed;
+    ListedDroplets& file = library.plp_droplets;
     int32_t skipped = 0;
-    bool any_in_list = false;
-    for (TableReader row(kDropletTable, prefix, "The"); row.next_row();) {
+    for (TableReader row(kDropletTable, prefix, "The"); row.next_row(); ++file.rows) {
         const auto row_number = std::ssize(library.plp_cell_ids);
         const int32_t listed_id = row.count_field_at(DropletTable::kId);
-        const bool in_list = is_listed(library, row);
-        any_in_list = any_in_list || in_list;
         const std::optional<ListedCounts> counts =
-            in_list ? admit_droplet(library, row) : std::nullopt;
+            is_listed(library, row) ? admit_droplet(library, row, file) : std::nullopt;
         if (!counts) {
             library.plp_cell_ids.push_back(sc_dropseq_lib_t::kSkipped);
             ++skipped;
@@ -94,7 +98,7 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
         listed[id] = *counts;
     }
     // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
-    if (skipped > 0 && !any_in_list)
+    if (skipped > 0 && file.listed == 0)
         warning("No droplet of %s has a barcode of the list", kDropletTable.path(prefix).c_str());
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;

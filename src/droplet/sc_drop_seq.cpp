@@ -74,12 +74,29 @@ bool sc_dropseq_lib_t::meets(int32_t cellid, const DropletMinimums& minimums) co
            cell_snps[cellid] >= minimums.snps;
 }
 
+void CoveringDroplets::add(int64_t droplet_reads, int64_t droplet_uniq, int32_t droplet_snps) {
+    if (droplet_snps == 0) return;
+    ++count;
+    reads = std::max(reads, droplet_reads);
+    uniq = std::max(uniq, droplet_uniq);
+    snps = std::max(snps, droplet_snps);
+}
+
+CoveringDroplets sc_dropseq_lib_t::covering_droplets() const {
+    CoveringDroplets covering = pruned_covering_;
+    for (int32_t cellid = 0; cellid < nbcs(); ++cellid)
+        covering.add(cell_reads[cellid], cell_uniq[cellid], cell_snps[cellid]);
+    return covering;
+}
+
 int32_t sc_dropseq_lib_t::prune_cells(const DropletMinimums& minimums) {
     if (int64_t{minimums.reads} + minimums.uniq + minimums.snps <= 0) return 0;
     std::vector<bool> pruned(nbcs());
     for (int32_t cellid = 0; cellid < nbcs(); ++cellid) {
         pruned[cellid] = !meets(cellid, minimums);
-        if (pruned[cellid]) cell_snps[cellid] = 0;
+        if (!pruned[cellid]) continue;
+        pruned_covering_.add(cell_reads[cellid], cell_uniq[cellid], cell_snps[cellid]);
+        cell_snps[cellid] = 0;
     }
     observations_.drop_cells(pruned);
     cell_starts_.clear();
@@ -88,6 +105,7 @@ int32_t sc_dropseq_lib_t::prune_cells(const DropletMinimums& minimums) {
 
 void sc_dropseq_lib_t::clear_cells() {
     bcs = {};
+    pruned_covering_ = {};
     umi_codec = {};
     observations_ = {};
     resize_cell_vectors();

@@ -16,6 +16,7 @@
 #include "droplet/umi_codec.h"
 #include "framework/hts_handles.h"
 #include "framework/run_files.h"
+#include "hts/pileup_format.h"
 
 namespace tessary {
 
@@ -39,6 +40,25 @@ struct DropletMinimums {
     int32_t reads = 0;
     int32_t uniq = 0;  // UMIs at SNPs
     int32_t snps = 0;
+};
+
+/// Of the droplets that cover a SNP: how many there are, and the most that any has of each count.
+struct CoveringDroplets {
+    int32_t count = 0;
+    int64_t reads = 0;
+    int64_t uniq = 0;
+    int32_t snps = 0;
+
+    /// Counts a droplet, if it covers a SNP.
+    void add(int64_t droplet_reads, int64_t droplet_uniq, int32_t droplet_snps);
+};
+
+/// What `load_from_plp` found in the droplet file, for telling why it loaded no droplet.
+struct ListedDroplets {
+    int32_t rows = 0;
+    int32_t listed = 0;    // rows of barcodes in `valid_barcodes`, or all rows without a list
+    ListedCounts highest;  // the most that any listed row gives of NUM.READ, NUM.UMI, NUM.SNP
+    bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
 };
 
 /// Filled through the `add_` functions; after `finish` the observations can be read.
@@ -75,6 +95,9 @@ public:
     /// such droplets. They keep their ids, barcodes and counts of reads and UMIs.
     int32_t prune_cells(const DropletMinimums& minimums);
     bool meets(int32_t cellid, const DropletMinimums& minimums) const;
+
+    /// Those droplets that cover a SNP, also the ones that `prune_cells` has emptied.
+    CoveringDroplets covering_droplets() const;
 
     /// Forgets the droplets and their observations but keeps the SNPs, ready for other droplets.
     void clear_cells();
@@ -123,6 +146,8 @@ public:
     int32_t capBQ = 60;
     TextTable valid_barcodes;  // empty: every barcode
 
+    ListedDroplets plp_droplets;  // of the droplet file that `load_from_plp` read
+
     /// By row of the loaded droplet file: the droplet's id, or `kSkipped`.
     std::vector<int32_t> plp_cell_ids;
     static constexpr int32_t kSkipped = -1;
@@ -144,6 +169,7 @@ private:
     void index_by_cell() const;
 
     std::vector<std::unique_ptr<double[]>> probabilities_;
+    CoveringDroplets pruned_covering_;  // the droplets that `prune_cells` took from
     ObservationStore observations_;
 
     // Built at the first `cell_umis`, which the producers of pileups never call.

@@ -173,11 +173,16 @@ public:
     } field_buf;
     std::string var_id;
     /// Of the last `parse_posteriors`: the selected samples that had a genotype of their own rather
-    /// than the site's prior, and why it returned false.
+    /// than the site's prior, their number, and why it returned false.
+    std::vector<bool> has_genotype;  // by selected sample
     int32_t n_with_genotypes = 0;
     std::string posterior_problem;
 
 private:
+    void note_genotype_of(size_t i) {
+        has_genotype[i] = true;
+        ++n_with_genotypes;
+    }
     void default_to_newest(bcf_hdr_t*& hdr, bcf1_t*& rec) const {
         if (!hdr) hdr = header();
         if (!rec) rec = cursor();

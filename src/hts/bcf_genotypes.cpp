@@ -190,6 +190,7 @@ bool BCFFilteredReader::parse_posteriors(bcf_hdr_t* hdr, bcf1_t* rec, const char
                                          double err) {
     default_to_newest(hdr, rec);
     posterior_problem.clear();
+    has_genotype.assign(sample_indices.size(), false);
     n_with_genotypes = 0;
     bool parsed = false;
     if (std::strcmp(field, "GT") == 0)
@@ -220,7 +221,7 @@ bool BCFFilteredReader::posteriors_from_calls(bcf_hdr_t* hdr, bcf1_t* rec, doubl
         } else {
             std::ranges::fill(rows[sample], error_share);
             rows[sample][diploid_index(std::min(a, b), std::max(a, b))] = 1 - err;
-            ++n_with_genotypes;
+            note_genotype_of(i);
         }
     }
     return true;
@@ -261,7 +262,7 @@ bool BCFFilteredReader::posteriors_from_probabilities(bcf_hdr_t* hdr, bcf1_t* re
         if (kind == RowKind::kProbabilities) {
             normalise(row);
             for (size_t g = 0; g < row.size(); ++g) mean[g] += row[g];
-            ++n_with_genotypes;
+            note_genotype_of(i);
         } else {
             std::ranges::fill(row, NAN);
         }
@@ -285,6 +286,7 @@ bool BCFFilteredReader::is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i) {
 bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const char* field) {
     constexpr int kIterations = 10;
     default_to_newest(hdr, rec);
+    has_genotype.assign(sample_indices.size(), false);
     n_with_genotypes = 0;
     if (!pl_buf.fetch(hdr, rec, field)) return false;
     const ProbabilityRows rows(gp_buf, hdr, rec);
@@ -307,7 +309,7 @@ bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const cha
             bool has_likelihoods = false;
             for (size_t g = 0; g < posteriors.size() && !has_likelihoods; ++g)
                 has_likelihoods = is_present(pl_buf.at(sample_indices[i], g));
-            n_with_genotypes += has_likelihoods ? 1 : 0;
+            if (has_likelihoods) note_genotype_of(i);
         }
         if (allele_number == 0) break;
         for (size_t a = 0; a < frequencies_.size(); ++a)

@@ -121,6 +121,25 @@ TEST_F(Kithra, RunsWithOneClusterAndWithoutDroplets) {
     EXPECT_FALSE(exists("none.clust0.vcf.gz"));
 }
 
+TEST_F(Kithra, SaysWhichFilterKeptNoDroplet) {
+    // Every droplet of the fixture lists 0 reads, UMIs and SNPs.
+    const std::pair<const char*, const char*> cases[] = {
+        {"--min-total 1",
+         "--min-total 1 keeps none of the 6 droplets: the highest NUM.READ of any "
+         "is 0 (p.cel.gz), so no droplet is left"},
+        {"--min-umi 2",
+         "--min-umi 2 keeps none of the 6 droplets: the highest NUM.UMI of any is 0"},
+        {"--min-snp 3",
+         "--min-snp 3 keeps none of the 6 droplets: the highest NUM.SNP of any is 0"},
+    };
+    for (const auto& [filter, message] : cases) {
+        const RunResult run = cluster(std::string("kithra --nsample 2 ") + filter);
+        ASSERT_THAT(run, Succeeds()) << filter;
+        EXPECT_THAT(run.err, HasSubstr(message)) << filter;
+        EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << filter;
+    }
+}
+
 TEST_F(Kithra, StartsFromGivenClusters) {
     write("init", "A1 1\nA2 0\nA2 1\nB1 0\nB1 -1\nB2 -1\nGONE 0\n");
     const std::string given = " --nsample 2 --init-cluster init";
@@ -139,7 +158,8 @@ TEST_F(Kithra, TheOldCommandComparesPairsAndAppliesNoFilters) {
     const RunResult result =
         cluster("kithra-old --nsample 2 --frac-init-clust 0.4 --min-uniq 99 --cap-BQ 5 --min-BQ 5");
     ASSERT_THAT(result, Succeeds());
-    EXPECT_THAT(result.err, AllOf(HasSubstr("Iteration 9, # changed"), HasSubstr("iter = 10")));
+    EXPECT_THAT(result.err, AllOf(HasSubstr("Iteration 9, # changed"), HasSubstr("iter = 10"),
+                                  Not(HasSubstr("WARNING"))));
     EXPECT_THAT(read("o.lmix"),
                 StartsWith(tabs("INT_ID BARCODE NSNPs NREADs DBL.LLK SNG.LLK LOG.BF BFpSNP\n"
                                 "0 A1 4 14 -7.51 -6.27 -1.24 -0.3097\n")));

@@ -77,9 +77,6 @@ TEST_F(Sorvane, PutsZeroAtTheFrontOfTheGrid) {
 
 TEST_F(Sorvane, WritesADotForAGuessThatDoesNotExist) {
     const std::string none = strprintf("%.2f", -1e300), lead = none.substr(1);
-    EXPECT_EQ(best("--plp p --sm C"), "0 X 3 3 SNG C,C,0.00 -2.07 . " + none + " " + lead +
-                                          " 1 1 C -2.07 . " + none + " 1.00000 . " + none + " " +
-                                          lead + "\n");
     EXPECT_THAT(best("--plp p --alpha 0"),
                 EndsWith(" 2.07 0.89 1 A 0.00 C -2.07 0.88789 . " + none + " " + lead + "\n"));
 }
@@ -101,6 +98,138 @@ TEST_F(Sorvane, ListsTheDropletsThatPassInBarcodeOrder) {
                     "0 A 1 2 AMB B,B,[^\n]*\n"
                     "3 D 1 2 AMB A,A,0.00 0.00 B,B,0.00 0.00 0.00 0.17 0.5 A 0.00 B 0.00 0.33333 "
                     "A,B,0.50 0.00 0.00\n"));
+}
+
+TEST_F(Sorvane, RefusesASingleIndividual) {
+    write("one", "C\n");
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"--sm C",
+         "Only one individual, C, is selected from donors.vcf by --sm C, but sorvane "
+         "needs at least two to tell apart"},
+        {"--sm C --sm-list one", "is selected from donors.vcf by --sm C and --sm-list one, but"},
+        {"--sm-list one", "Name the other individuals of the pool with --sm or --sm-list"},
+    };
+    for (const auto& [selection, message] : cases)
+        for (const char* input : {"--plp p", "--sam in.sam"})
+            EXPECT_THAT(sorvane(std::string(input) + " " + selection), FailsWith(message))
+                << input << ' ' << selection;
+    EXPECT_THAT(best("--plp p --sm C --sm B"), StartsWith("0 X 3 3 SNG C,C,"));
+
+    write_donors(*this, "A", "1 1 . A C . . . GT 0/1\n");
+    EXPECT_THAT(sorvane("--plp p"),
+                FailsWith("donors.vcf holds only one individual, A, but sorvane needs at least two "
+                          "to tell apart: every droplet would be called a singlet of A. Give the "
+                          "genotypes of the whole pool"));
+}
+
+TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    // One site is enough for B; D has a GT, but no GP.
+    write_donors(*this, "A B C D",
+                 "1 1 . A C . . . GT:GP 0/0:1,0,0 ./.:. ./.:. 0/1:.\n"
+                 "1 2 . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 ./.:. ./.:.\n"
+                 "1 3 . A C . . . GT:GP 0/1:0,1,0 ./.:. ./.:. ./.:.\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"--field GT", "C has no genotype in donors.vcf (--field GT) at any site of the run"},
+        {"--field GP", "C, D have no genotype in donors.vcf (--field GP) at any site of the run"},
+        {"--field GT --sm C --sm D", "C has no genotype"},
+        // Where nobody has one, the VCF does not fit, and no individual is to blame.
+        {"--field GP --sm C --sm D", "None of the SNPs that the droplets cover has genotypes"},
+    };
+    for (const auto& [options, message] : cases)
+        for (const char* input : {"--plp p", "--sam in.sam"}) {
+            const std::string line =
+                strprintf("%s %s --min-mac 0 --min-callrate 0", input, options);
+            EXPECT_THAT(sorvane(line), FailsWith(message)) << line;
+        }
+    EXPECT_THAT(sorvane("--plp p --field GT --min-mac 0 --min-callrate 0").err,
+                HasSubstr("Leave it out of --sm/--sm-list, naming the individuals of the pool"));
+    EXPECT_THAT(best("--plp p --field GT --sm A --sm B --sm D --min-mac 0 --min-callrate 0"),
+                StartsWith("0 X 3 3 "));
+}
+
+/// Each filter's own warning, which a run gives once, with status 0 and a result without rows.
+TEST_F(Sorvane, SaysWhichFilterKeptNoDroplet) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\n"
+                         "r 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"
+                         "r 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:V\n"));
+    const std::string left =
+        " (p.cel.gz), so no droplet is left. Give lower values, or leave "
+        "the filters out";
+    const std::string called = " (counting the droplets that cover a SNP), so o.best has no row";
+    const std::pair<const char*, std::string> cases[] = {
+        {"--plp p --min-total 4",
+         "--min-total 4 keeps none of the 1 droplets: the highest NUM.READ of any is 3" + left},
+        {"--plp p --min-umi 10 --min-snp 2",
+         "--min-umi 10 keeps none of the 1 droplets: the highest NUM.UMI of any is 9" + left},
+        {"--plp p --min-snp 4",
+         "--min-snp 4 keeps none of the 1 droplets: the highest NUM.SNP of any is 3" + left},
+        // NUM.UMI lets the droplet in, but of its UMIs only 3 are at SNPs.
+        {"--plp p --min-umi 5",
+         "--min-umi 5 keeps none of the 1 droplets: the highest number of UMIs at SNPs of any is "
+         "3" +
+             called},
+        // Two reads, each with a UMI of its own at each of the three SNPs.
+        {"--sam in.sam --min-total 3",
+         "--min-total 3 keeps none of the 1 droplets: the highest number of reads of any is 2" +
+             called + ". Give lower values, or leave the filters out"},
+        {"--sam in.sam --min-umi 7",
+         "--min-umi 7 keeps none of the 1 droplets: the highest number of UMIs at SNPs of any is "
+         "6" +
+             called},
+        {"--sam in.sam --min-snp 4",
+         "--min-snp 4 keeps none of the 1 droplets: the highest number of SNPs covered of any is "
+         "3" +
+             called},
+    };
+    write_inputs(3, "0 X 3 9 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n");
+    for (const auto& [options, message] : cases) {
+        const RunResult run = sorvane(options);
+        ASSERT_THAT(run, Succeeds()) << options;
+        EXPECT_THAT(run.err, HasSubstr("WARNING")) << options;
+        EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << options;
+        EXPECT_THAT(run.err, HasSubstr(message)) << options;
+        EXPECT_EQ(rows_of(read("o.best")).size(), 1) << options;
+    }
+    EXPECT_THAT(sorvane("--plp p --min-umi 3 --min-snp 3").err, Not(HasSubstr("WARNING")));
+
+    write_inputs(3, "0 X 3 . 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n");
+    EXPECT_THAT(sorvane("--plp p --min-umi 1").err,
+                HasSubstr("--min-umi 1 keeps none of the 1 droplets of p.cel.gz: their NUM.UMI is "
+                          "\".\", which means that the UMIs were not counted (the pileup was made "
+                          "with --skip-umi). Leave out --min-umi, or make the pileup again without "
+                          "--skip-umi"));
+}
+
+TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
+    const struct {
+        const char* droplets;
+        const char* message;
+    } cases[] = {
+        {"",
+         "The pileup holds no observation: p.cel.gz lists 0 droplets, so no droplet can be "
+         "called. The command that made the pileup kept none, and its warnings tell why"},
+        {"0 X 3 3 0 0\n1 Y 5 2 0 0\n",
+         "The pileup holds no observation: none of the 2 droplets of p.cel.gz covers a SNP "
+         "(NUM.SNP is 0 in every row), so no droplet can be called. Its reads cover none of its "
+         "sites: the VCF and the reads may be on different builds"},
+    };
+    for (const auto& c : cases) {
+        // The one SNP is none of the VCF's, which is no fault where no droplet covers it.
+        write_pileup(*this, c.droplets, "0 1 50 G T 0.5\n", "");
+        for (const char* command : {"sorvane --vcf donors.vcf --field GT", "kithra --nsample 2",
+                                    "kithra-old --nsample 2"}) {
+            const RunResult run = run_line(std::string(command) + " --plp p --out o");
+            ASSERT_THAT(run, Succeeds()) << command;
+            EXPECT_THAT(run.err, HasSubstr(c.message)) << command;
+            EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
+        }
+    }
+    write("list", "Y\n");
+    EXPECT_THAT(sorvane("--plp p --group-list list").err,
+                HasSubstr("No droplet that --group-list names covers a SNP: none of the 1 droplets "
+                          "of p.cel.gz in the list has a NUM.SNP above 0"));
 }
 
 TEST_F(Sorvane, DoesNotBlameTheVcfWhenNoDropletIsLeft) {
@@ -281,6 +410,8 @@ TEST_F(Sorvane, FailsLoudly) {
         {"--plp p --doublet-prior -0.1", "--doublet-prior must be from 0 to 1"},
         {"--sam in.sam --tag-UMI U", "cmdVellSorvane] Cannot recognize UMI tag U"},
         {"--sam in.sam --geno-error-coeff 0.5", "R2 (1 float value) from INFO field at 1:1"},
+        {"--min-total 0",
+         "sam_file_name is empty (give the alignments with --sam, or a pileup with --plp)"},
         {"--plp p --sm Z",
          "Cannot find sample ID Z from the BCF file (donors.vcf has 3 samples: A, B, C)"},
         {"--plp p --field PL",
@@ -288,6 +419,9 @@ TEST_F(Sorvane, FailsLoudly) {
          "FORMAT field PL; --field GT or --field GP reads another field)"},
     };
     for (const auto& [options, message] : cases) EXPECT_THAT(sorvane(options), FailsWith(message));
+    for (const char* input : {"--plp p", "--sam in.sam"})
+        EXPECT_THAT(run_line(std::string("sorvane --out o ") + input),
+                    FailsWith("bcf_file_name is empty (give the donors' genotypes with --vcf)"));
 
     full_disk("o.best");
     EXPECT_THAT(sorvane("--plp p"), FailsWith("o.best"));
