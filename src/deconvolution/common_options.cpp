@@ -73,12 +73,17 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
             file.listed, cel.c_str());
         return true;
     }
+    // A dump whose reads were all dropped still lists their barcodes, each with no read.
+    const char* cause =
+        file.highest.reads == 0
+            ? "Its droplets have no reads (NUM.READ is 0 in every row): the command that made the "
+              "pileup kept none, and its warnings tell why"
+            : "Its reads cover none of its sites: the VCF and the reads may be on different "
+              "builds, and the warnings of the command that made the pileup tell more";
     warning(
         "The pileup holds no observation: none of the %d droplets of %s covers a SNP (NUM.SNP is 0 "
-        "in every row), so no droplet can be called. Its reads cover none of its sites: the VCF "
-        "and the reads may be on different builds, and the warnings of the command that made the "
-        "pileup tell more",
-        file.listed, cel.c_str());
+        "in every row), so no droplet can be called. %s",
+        file.listed, cel.c_str(), cause);
     return true;
 }
 

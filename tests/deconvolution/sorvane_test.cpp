@@ -214,6 +214,9 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
          "The pileup holds no observation: none of the 2 droplets of p.cel.gz covers a SNP "
          "(NUM.SNP is 0 in every row), so no droplet can be called. Its reads cover none of its "
          "sites: the VCF and the reads may be on different builds"},
+        {"0 X 0 0 0 0\n1 Y 0 0 0 0\n",
+         "none of the 2 droplets of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
+         "droplet can be called. Its droplets have no reads (NUM.READ is 0 in every row)"},
     };
     for (const auto& c : cases) {
         // The one SNP is none of the VCF's, which is no fault where no droplet covers it.
