@@ -115,14 +115,14 @@ void BCFChunkedReader::read_header() {
     if (!holds_variants(*cf))
         error("[%s:%d %s] Not a VCF/BCF file: %s\n", TESSARY_HERE, kOpenCurrentFile, name);
 
-    // htslib loads the index along with a text header, for the contigs that it lists.
+    // The index is loaded along with a text header, for the contigs that it lists.
     if (format.format == vcf) check_binning_index(name, ".tbi");
-    BcfHeader header = bcf_alt_hdr_read(cf.get());
+    int32_t declared = 0;
+    BcfHeader header = bcf_alt_hdr_read(cf.get(), &declared);
     if (!header)
         error("[%s:%d %s]. Failed reading the BCF/VCF header from %s", TESSARY_HERE,
               kOpenCurrentFile, name);
     // A file that a jump opens again keeps its first header, with what its records added to it.
-    const int32_t declared = header->n[BCF_DT_CTG];
     const KnownHeader& known =
         headers_.try_emplace(name, KnownHeader{std::move(header), declared}).first->second;
     hdr = known.header.get();

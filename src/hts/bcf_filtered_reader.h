@@ -188,6 +188,7 @@ private:
     void look_up_header_ids();
     bool fetch(bcf1_t* rec);
     void check_order(RecordPlace place);
+    [[noreturn]] void fail_contig_out_of_order(RecordPlace place) const;
     [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
     bool fetch_accepted(bcf1_t* rec);
     bool fetch_listed(bcf1_t* rec);
@@ -201,6 +202,8 @@ private:
 
     int64_t header_changes_seen_ = 0;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input
+    RecordPlace last_declared_place_{-1, 0};    // the same on a contig that the header declares
+    std::vector<bool> contigs_left_;            // by id: a later record lay on another contig
     std::vector<int64_t> last_pos1_by_contig_;  // the same for each contig, or 0
 
     // Kept from record to record for their memory.
