@@ -1,0 +1,110 @@
+// Sound ways of writing a VCF that must give the results of its plainest form.
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "support/simulated_pool.h"
+
+namespace tessary {
+namespace {
+
+constexpr const char* kPileupFiles[] = {".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
+
+/// Applies `change` to the fields of every line that is not a header line.
+template <class Change>
+std::string with_records_changed(const std::string& text, Change change) {
+    std::istringstream lines(text);
+    std::string changed;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with('#')) {
+            std::vector<std::string> fields = rows_of(line).front();
+            change(fields);
+            line.clear();
+            for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+        }
+        changed += line + '\n';
+    }
+    return changed;
+}
+
+/// REF and ALT, the fourth and fifth columns of a VCF and of a pileup's SNP file, in lower case.
+std::string in_lower_case(const std::string& text) {
+    return with_records_changed(text, [](std::vector<std::string>& fields) {
+        for (const int column : {3, 4})
+            for (char& base : fields[column]) base = static_cast<char>(std::tolower(base));
+    });
+}
+
+/// The pileup of dsc-pileup, digital-pileup and dsc-dump with dsc-dump2plp, each under its own
+/// prefix, and what sorvane --sam calls from the same VCF.
+void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix) {
+    const std::string runs[] = {
+        "dsc-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-direct",
+        "digital-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-digital",
+        "dsc-dump --sam pool.bam --vcf " + vcf + " --chunks 3 --out " + prefix + "-dump",
+        "dsc-dump2plp --in " + prefix + "-dump --out " + prefix + "-dumped",
+    };
+    for (const std::string& run : runs) ASSERT_THAT(dir.run_line(run), Succeeds()) << run;
+}
+
+void expect_same_pileups(const TempDir& dir, const std::string& prefix,
+                         const std::string& plain_prefix) {
+    for (const char* kind : {"-direct", "-digital", "-dumped"})
+        for (const char* file : kPileupFiles)
+            EXPECT_EQ(dir.read(prefix + kind + file), dir.read(plain_prefix + kind + file))
+                << prefix + kind + file;
+}
+
+class VcfForms : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pool_ = new TempDir;
+        simulate_pool(*pool_, {"donors=4", "cells=60", "empties=40", "umis=300", "contigs=2",
+                               "genes=40", "spacing=200"});
+        produce_all(*pool_, "sites.vcf.gz", "plain");
+    }
+    static void TearDownTestSuite() { delete pool_; }
+
+    static TempDir* pool_;
+};
+
+TempDir* VcfForms::pool_ = nullptr;
+
+TEST_F(VcfForms, LowerCaseAllelesGiveTheResultsOfTheirUpperCaseCopy) {
+    const TempDir& dir = *pool_;
+    dir.write("lower-sites.vcf", in_lower_case(dir.read("sites.vcf.gz")));
+    dir.write("lower-donors.vcf", in_lower_case(dir.read("donors.vcf.gz")));
+    produce_all(dir, "lower-sites.vcf", "lower");
+    expect_same_pileups(dir, "lower", "plain");
+    // Not merely alike: most bases are of one allele or the other.
+    EXPECT_THAT(dir.read("plain-direct.plp.gz"), HasSubstr("\t0\t"));
+    EXPECT_THAT(dir.read("plain-direct.plp.gz"), HasSubstr("\t1\t"));
+
+    // A pileup whose SNP file is in lower case, as another program may write it.
+    for (const char* file : kPileupFiles)
+        dir.write("lower-snps" + std::string(file),
+                  dir.read_bytes("plain-direct" + std::string(file)));
+    dir.write_gzip("lower-snps.var.gz", in_lower_case(dir.read("plain-direct.var.gz")));
+
+    const std::string calls[][2] = {
+        {"sorvane --sam pool.bam --vcf donors.vcf.gz --out plain-sam",
+         "sorvane --sam pool.bam --vcf lower-donors.vcf --out lower-sam"},
+        {"sorvane --plp plain-direct --vcf donors.vcf.gz --out plain-plp",
+         "sorvane --plp plain-direct --vcf lower-donors.vcf --out lower-plp"},
+        {"sorvane --plp plain-direct --vcf donors.vcf.gz --out plain-plp",
+         "sorvane --plp lower-snps --vcf donors.vcf.gz --out lower-snps"},
+    };
+    for (const auto& [plain, lower] : calls) {
+        ASSERT_THAT(dir.run_line(plain), Succeeds()) << plain;
+        ASSERT_THAT(dir.run_line(lower), Succeeds()) << lower;
+        const auto best_of = [&](const std::string& run) {
+            return dir.read(run.substr(run.rfind(' ') + 1) + ".best");
+        };
+        EXPECT_EQ(best_of(lower), best_of(plain)) << lower;
+        EXPECT_THAT(best_of(lower), HasSubstr("\tSNG\t")) << lower;
+    }
+}
+
+}  // namespace
+}  // namespace tessary
