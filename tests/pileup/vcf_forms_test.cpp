@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "framework/Error.h"
 #include "support/simulated_pool.h"
 
 namespace tessary {
@@ -62,7 +63,7 @@ protected:
         pool_ = new TempDir;
         simulate_pool(*pool_, {"donors=4", "cells=60", "empties=40", "umis=300", "contigs=2",
                                "genes=40", "spacing=200"});
-        produce_all(*pool_, "sites.vcf.gz", "plain");
+        ASSERT_NO_FATAL_FAILURE(produce_all(*pool_, "sites.vcf.gz", "plain"));
     }
     static void TearDownTestSuite() { delete pool_; }
 
@@ -75,7 +76,7 @@ TEST_F(VcfForms, LowerCaseAllelesGiveTheResultsOfTheirUpperCaseCopy) {
     const TempDir& dir = *pool_;
     dir.write("lower-sites.vcf", in_lower_case(dir.read("sites.vcf.gz")));
     dir.write("lower-donors.vcf", in_lower_case(dir.read("donors.vcf.gz")));
-    produce_all(dir, "lower-sites.vcf", "lower");
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "lower-sites.vcf", "lower"));
     expect_same_pileups(dir, "lower", "plain");
     // Not merely alike: most bases are of one allele or the other.
     EXPECT_THAT(dir.read("plain-direct.plp.gz"), HasSubstr("\t0\t"));
@@ -104,6 +105,40 @@ TEST_F(VcfForms, LowerCaseAllelesGiveTheResultsOfTheirUpperCaseCopy) {
         EXPECT_EQ(best_of(lower), best_of(plain)) << lower;
         EXPECT_THAT(best_of(lower), HasSubstr("\tSNG\t")) << lower;
     }
+}
+
+TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
+    const TempDir& dir = *pool_;
+    const std::string sites = dir.read("sites.vcf.gz");
+    const std::string af_line = "##INFO=<ID=AF,Number=A,";
+    ASSERT_THAT(sites, HasSubstr(af_line));
+    const auto declare = [&](const std::string& lines) {
+        std::string text = sites;
+        return text.replace(text.find(af_line), af_line.size(), lines);
+    };
+    // Every INFO of the pool is AF=x alone.
+    const auto af_of = [](const std::vector<std::string>& fields) { return fields[7].substr(3); };
+    dir.write("r-sites.vcf", with_records_changed(declare("##INFO=<ID=AF,Number=R,"), [&](auto& f) {
+                  f[7] = "AF=" + std::to_string(1 - std::stod(af_of(f))) + "," + af_of(f);
+              }));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "r-sites.vcf", "r"));
+    expect_same_pileups(dir, "r", "plain");
+
+    const std::string counts = "##INFO=<ID=AN,Number=1,Type=Integer,Description=\"\">\n";
+    for (const char* number : {"A", "R"}) {
+        const std::string name = std::string("ac-") + number;
+        dir.write(name + ".vcf",
+                  with_records_changed(
+                      declare(counts + "##INFO=<ID=AC,Number=" + number +
+                              ",Type=Integer,Description=\"\">\n" + af_line),
+                      [&](auto& f) {
+                          const int alt = static_cast<int>(std::stod(af_of(f)) * 1000 + 0.5);
+                          f[7] = *number == 'R' ? strprintf("AC=%d,%d;AN=1000", 1000 - alt, alt)
+                                                : strprintf("AC=%d;AN=1000", alt);
+                      }));
+        ASSERT_NO_FATAL_FAILURE(produce_all(dir, name + ".vcf", name));
+    }
+    expect_same_pileups(dir, "ac-R", "ac-A");
 }
 
 }  // namespace
