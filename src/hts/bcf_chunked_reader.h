@@ -99,6 +99,7 @@ public:
 private:
     bool open_existing_file();
     void read_header();
+    [[noreturn]] void fail_unreadable_targets(bool indexed) const;
     bool query_first_usable_target();
     bool query(const std::string& region);
     bool go_to_next_stretch();

@@ -44,10 +44,7 @@ void add_indexed_contigs(htsFile* file, bcf_hdr_t* header) {
     const TabixIndex index(
         tbx_index_load3(file->fn, nullptr, HTS_IDX_SAVE_REMOTE | HTS_IDX_SILENT_FAIL));
     if (!index) return;
-    int n_names = 0;
-    const std::unique_ptr<const char*[], Releaser<free>> names(tbx_seqnames(index.get(), &n_names));
-    if (!names) error("Cannot read the contig names of the index of %s", file->fn);
-    for (const char* name : std::span(names.get(), n_names))
+    for (const char* name : tabix_contigs(index.get()))
         if (bcf_hdr_name2id(header, name) < 0)
             append_line(header, strprintf("##contig=<ID=%s>", name));
     if (bcf_hdr_sync(header) != 0) error("Cannot add the contigs of the index of %s", file->fn);
@@ -88,6 +85,13 @@ int32_t contig_length(const bcf_hdr_t* header, int32_t rid) {
 }
 
 }  // namespace
+
+std::vector<const char*> tabix_contigs(tbx_t* index) {
+    int n_names = 0;
+    const std::unique_ptr<const char*[], Releaser<free>> names(tbx_seqnames(index, &n_names));
+    if (!names) throw std::bad_alloc();
+    return {names.get(), names.get() + n_names};
+}
 
 BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs) {
     BcfHeader header;

@@ -15,6 +15,9 @@ namespace tessary {
 /// given, is set to the number of the latter.
 BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs = nullptr);
 
+/// The contigs that a tabix index lists, in its order. The names belong to the index.
+std::vector<const char*> tabix_contigs(tbx_t* index);
+
 /// The name of the record's contig: null for a negative id, fatal for one beyond the header's.
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record);
 
