@@ -160,9 +160,14 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
 void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
                                            const std::string& other_file) const {
     const char* contig = contig_label(header(), record.rid);
-    const std::string cause = record.rid >= cdr.declared_contigs
-                                  ? strprintf("its header declares no contig %s", contig)
-                                  : strprintf("%s has no contig %s", other_file.c_str(), contig);
+    std::string cause;
+    if (record.rid < cdr.declared_contigs)
+        cause = strprintf("%s has no contig %s", other_file.c_str(), contig);
+    else if (other_file.empty())
+        cause = strprintf("its header declares no contig %s", contig);
+    else
+        cause = strprintf("its header declares no contig %s, which %s lacks too", contig,
+                          other_file.c_str());
     error(
         "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
         "not match to actual records. Rewrite the contig lines of the VCF header from the "

@@ -41,7 +41,7 @@ public:
     std::optional<RecordPlace> read_place();
 
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
-    /// not declare, or else on one that `other_file` lacks. The message names `shown` first.
+    /// not declare, or that `other_file` lacks, or both. The message names `shown` first.
     [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
                                          const std::string& other_file = {}) const;
 

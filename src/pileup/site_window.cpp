@@ -137,8 +137,9 @@ void SiteWindow::check_absent_contig(int32_t tid) const {
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
+    const bool reads_lack_contig = vcf_rid_to_tid_[newest_.rid] == kNoContig;
     variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
-                                 reads_name_);
+                                 reads_lack_contig ? reads_name_ : "");
 }
 
 void SiteWindow::read_variant() {

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "framework/Error.h"
+#include "pileup/experiment.h"
+#include "support/genomic_files.h"
 #include "support/simulated_pool.h"
 
 namespace tessary {
@@ -139,6 +141,30 @@ TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
         ASSERT_NO_FATAL_FAILURE(produce_all(dir, name + ".vcf", name));
     }
     expect_same_pileups(dir, "ac-R", "ac-A");
+}
+
+TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
+    // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
+    // and the record after it out of order.
+    for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        std::string messages[2];
+        for (const Index index : {Index::kWithout, Index::kWith}) {
+            const Experiment e;
+            e.write_sites({"1", "2"}, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                          read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
+            write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+            const RunResult run =
+                e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"});
+            ASSERT_EQ(run.status, 1) << command;
+            messages[index == Index::kWith] = run.err.substr(run.err.find("FATAL ERROR"));
+        }
+        EXPECT_EQ(messages[1], messages[0]) << command;
+        EXPECT_THAT(
+            messages[0],
+            HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
+            << command;
+    }
 }
 
 }  // namespace
