@@ -145,8 +145,8 @@ void BCFChunkedReader::fail_unreadable_targets(bool indexed) const {
     if (tbx) indexed_contigs = tabix_contigs(tbx.get());
     for (int32_t rid = 0; !tbx && rid < hdr->n[BCF_DT_CTG]; ++rid)
         indexed_contigs.push_back(contig_name(hdr, rid));
-    const bool knows_contig = std::ranges::any_of(
-        indexed_contigs, [&](const char* indexed) { return contig == indexed; });
+    const bool knows_contig =
+        std::ranges::any_of(indexed_contigs, [&](const char* listed) { return contig == listed; });
     std::string cause;
     if (!indexed)
         cause = strprintf(

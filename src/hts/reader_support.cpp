@@ -32,7 +32,8 @@ void add_targets(genomeLoci& targets, const std::string& region, const std::stri
     }
     // No targets would mean the whole input, of which only the region was asked for.
     if (limit && targets.empty())
-        error("No interval of %s overlaps the region %s", file_name.c_str(), region.c_str());
+        error("No interval of %s overlaps the region %s", file_name.c_str(),
+              std::string(limit->shown()).c_str());
 }
 
 std::string targets_text(const genomeLoci& targets) {
