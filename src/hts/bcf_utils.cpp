@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <span>
 
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -89,7 +88,8 @@ int32_t contig_length(const bcf_hdr_t* header, int32_t rid) {
 std::vector<const char*> tabix_contigs(tbx_t* index) {
     int n_names = 0;
     const std::unique_ptr<const char*[], Releaser<free>> names(tbx_seqnames(index, &n_names));
-    if (!names) throw std::bad_alloc();
+    // An index of no contig may give no array at all.
+    if (!names) return {};
     return {names.get(), names.get() + n_names};
 }
 

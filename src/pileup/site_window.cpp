@@ -107,10 +107,17 @@ void SiteWindow::match_discovered_contigs() {
 void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const {
     const char* earlier = sam_hdr_tid2name(read_header_, earlier_tid);
     const char* later = sam_hdr_tid2name(read_header_, later_tid);
+    // A contig that the lines lack, but the index or a record added, comes after all others.
+    std::string undeclared;
+    for (const char* name : {earlier, later})
+        if (bcf_hdr_name2id(variants_.header(), name) >= variants_.cdr.declared_contigs)
+            undeclared = strprintf(
+                " (the header of %s declares no contig %s, which comes after the declared ones)",
+                variants_.bcf_file_name.c_str(), name);
     error(
         "[E:%s] Your VCF/BCF files and SAM/BAM/CRAM files have different ordering of chromosomes. "
-        "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s",
-        rules_.command.signature().c_str(), earlier, later, earlier, later);
+        "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s%s",
+        rules_.command.signature().c_str(), earlier, later, earlier, later, undeclared.c_str());
 }
 
 void SiteWindow::require_matched_contig() const {

@@ -146,24 +146,30 @@ TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
     // and the record after it out of order.
+    const auto message_of = [](const char* command, const std::vector<std::string>& read_contigs,
+                               Index index) {
+        const Experiment e;
+        e.write_sites({"1", "2"}, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+        e.write_reads(read_contigs, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                        read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
+        write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+        const RunResult run =
+            e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"});
+        EXPECT_EQ(run.status, 1) << command;
+        return run.err.substr(run.err.find("FATAL ERROR"));
+    };
     for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
-        std::string messages[2];
-        for (const Index index : {Index::kWithout, Index::kWith}) {
-            const Experiment e;
-            e.write_sites({"1", "2"}, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
-            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
-                                          read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
-            write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
-            const RunResult run =
-                e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"});
-            ASSERT_EQ(run.status, 1) << command;
-            messages[index == Index::kWith] = run.err.substr(run.err.find("FATAL ERROR"));
-        }
-        EXPECT_EQ(messages[1], messages[0]) << command;
+        const std::string without = message_of(command, {"1", "2"}, Index::kWithout);
+        EXPECT_EQ(message_of(command, {"1", "2"}, Index::kWith), without) << command;
         EXPECT_THAT(
-            messages[0],
+            without,
             HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
             << command;
+        // Where the reads have U too, the index makes the contigs' order the first thing to fail.
+        for (const Index index : {Index::kWithout, Index::kWith})
+            EXPECT_THAT(message_of(command, {"1", "U", "2"}, index),
+                        HasSubstr("declares no contig U"))
+                << command;
     }
 }
 
