@@ -33,8 +33,7 @@ void GenotypeMatcher::check_first_match() {
         // Only a record of two alleles gives probabilities, and so only such a one is checked.
         const auto agrees = [&](const Candidate& c) {
             const sc_snp_t& snp = library_.snps[c.snp];
-            return reader_.cursor()->n_allele == 2 && snp.ref == record.ref &&
-                   snp.alt == record.alt;
+            return reader_.cursor()->n_allele == 2 && same_alleles(snp, record);
         };
         const std::span<Candidate> waiting = waiting_at(record);
         // The record stays the newest, and `attach_genotypes` offers it again.
@@ -81,7 +80,7 @@ void GenotypeMatcher::offer(const sc_snp_t& record) {
     for (Candidate& candidate : waiting_at(record)) {
         candidate.waiting = false;
         const sc_snp_t& snp = library_.snps[candidate.snp];
-        if (snp.ref == record.ref && snp.alt == record.alt) attach(candidate.snp);
+        if (same_alleles(snp, record)) attach(candidate.snp);
         report_progress_before(candidate.snp + 2);
     }
 }

@@ -14,8 +14,9 @@ sc_snp_t site_of(bcf1_t* record) {
         error("A variant lies at position %" PRId64 ", which is not supported", record->pos + 1);
     unpack(record, BCF_UN_STR);
     const auto first_base = [record](int allele) {
-        return allele < record->n_allele && *record->d.allele[allele] ? *record->d.allele[allele]
-                                                                      : '.';
+        return allele < record->n_allele && *record->d.allele[allele]
+                   ? upper_base(*record->d.allele[allele])
+                   : '.';
     };
     return {record->rid, static_cast<int32_t>(record->pos + 1), first_base(0), first_base(1)};
 }

@@ -30,8 +30,18 @@ struct sc_snp_t {
     const double* gps = nullptr;
 };
 
-/// A variant record as a SNP: the first bases of REF and of the first ALT allele, '.' for an allele
-/// that it lacks. A position beyond 32 bits is fatal.
+/// A base in upper case. VCF alleles may be written in either case, and read bases are upper case.
+constexpr char upper_base(char base) {
+    return base >= 'a' && base <= 'z' ? static_cast<char>(base - 'a' + 'A') : base;
+}
+
+/// Whether two SNPs have the same alleles, whatever their case.
+inline bool same_alleles(const sc_snp_t& a, const sc_snp_t& b) {
+    return upper_base(a.ref) == upper_base(b.ref) && upper_base(a.alt) == upper_base(b.alt);
+}
+
+/// A variant record as a SNP: the first bases of REF and of the first ALT allele in upper case,
+/// '.' for an allele that it lacks. A position beyond 32 bits is fatal.
 sc_snp_t site_of(bcf1_t* record);
 
 /// What a droplet needs to be kept, in the counts that the library has recorded of it. A pileup's

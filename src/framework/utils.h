@@ -48,6 +48,15 @@ std::string first_names(int64_t count, int64_t shown, NameOf name_of) {
     return names;
 }
 
+/// "a, b, c and 22 more", or "none": `first_names`, and how many it leaves out.
+template <class NameOf>
+std::string first_names_and_more(int64_t count, int64_t shown, NameOf name_of) {
+    if (count <= 0) return "none";
+    std::string names = first_names(count, shown, name_of);
+    if (count > shown) names += " and " + std::to_string(count - shown) + " more";
+    return names;
+}
+
 /// One droplet filter of a run: the option as typed, the least it asks, the most that any droplet
 /// had of what it counts, and the name of that (such as "NUM.READ" or "reads").
 struct DropletFilterReach {

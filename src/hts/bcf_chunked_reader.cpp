@@ -89,8 +89,7 @@ bool BCFChunkedReader::open_current_file() {
         if (indexed && query_first_usable_target()) return true;
         if (indexed && chunk.setNextFileName()) continue;
         if (indexed && any_target_queried_) break;
-        error("[E:%s] no overlapping interval found in : %s\n", kOpenCurrentFile,
-              chunk.file_name.c_str());
+        fail_unreadable_targets(indexed);
     }
     close(false);
     return false;
@@ -115,14 +114,14 @@ void BCFChunkedReader::read_header() {
     if (!holds_variants(*cf))
         error("[%s:%d %s] Not a VCF/BCF file: %s\n", TESSARY_HERE, kOpenCurrentFile, name);
 
-    // htslib loads the index along with a text header, for the contigs that it lists.
+    // The index is loaded along with a text header, for the contigs that it lists.
     if (format.format == vcf) check_binning_index(name, ".tbi");
-    BcfHeader header = bcf_alt_hdr_read(cf.get());
+    int32_t declared = 0;
+    BcfHeader header = bcf_alt_hdr_read(cf.get(), &declared);
     if (!header)
         error("[%s:%d %s]. Failed reading the BCF/VCF header from %s", TESSARY_HERE,
               kOpenCurrentFile, name);
     // A file that a jump opens again keeps its first header, with what its records added to it.
-    const int32_t declared = header->n[BCF_DT_CTG];
     const KnownHeader& known =
         headers_.try_emplace(name, KnownHeader{std::move(header), declared}).first->second;
     hdr = known.header.get();
@@ -133,6 +132,38 @@ void BCFChunkedReader::read_header() {
 
     // Found now rather than after hours of work. A pipe shows it only at its end.
     if (lacks_end_marker(cf.get())) fail_reading("it is truncated (no end-of-file marker)");
+}
+
+/// No target can be read from the current file: it has no index, or its index knows none of the
+/// targets' contigs.
+void BCFChunkedReader::fail_unreadable_targets(bool indexed) const {
+    const char* name = chunk.file_name.c_str();
+    const std::string targets = targets_text(target_loci);
+    const std::string& contig = target_loci.loci.begin()->chrom;
+    // A BCF's index knows the contigs of its header.
+    std::vector<const char*> indexed_contigs;
+    if (tbx) indexed_contigs = tabix_contigs(tbx.get());
+    for (int32_t rid = 0; !tbx && rid < hdr->n[BCF_DT_CTG]; ++rid)
+        indexed_contigs.push_back(contig_name(hdr, rid));
+    const bool knows_contig =
+        std::ranges::any_of(indexed_contigs, [&](const char* listed) { return contig == listed; });
+    std::string cause;
+    if (!indexed)
+        cause = strprintf(
+            "%s can be read only through an index, and %s has none. Index it, and keep the index "
+            "beside it as %s.%s",
+            targets.c_str(), name, name, format.format == bcf ? "csi" : "tbi");
+    else if (!knows_contig)
+        cause = strprintf(
+            "%s lies on %s, and %s has no record there; its index lists %s", targets.c_str(),
+            contig.c_str(), name,
+            first_names_and_more(std::ssize(indexed_contigs), kContigsShown, [&](int64_t i) {
+                return indexed_contigs[i];
+            }).c_str());
+    else
+        cause = unqueried_targets_text(target_loci, chunk.file_name);
+    error("[E:%s] no overlapping interval found in : %s (%s)", kOpenCurrentFile, name,
+          cause.c_str());
 }
 
 bool BCFChunkedReader::load_index() {

@@ -92,13 +92,14 @@ public:
     /// Goes up when ids looked up in `hdr` may be out of date: at a new file, and when a record
     /// uses a contig or tag that was not declared, which htslib then adds.
     int64_t header_changes = 0;
-    /// The contigs that `hdr` declared before its records added any. An added one gets an id from
-    /// here on, whatever its place in the file.
+    /// The contigs that the lines of `hdr` declare. Those that the index or the records added get
+    /// ids from here on, whatever their places in the file.
     int32_t declared_contigs = 0;
 
 private:
     bool open_existing_file();
     void read_header();
+    [[noreturn]] void fail_unreadable_targets(bool indexed) const;
     bool query_first_usable_target();
     bool query(const std::string& region);
     bool go_to_next_stretch();

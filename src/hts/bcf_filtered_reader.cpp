@@ -129,14 +129,25 @@ void BCFFilteredReader::check_order(RecordPlace place) {
         last_pos1 = place.pos1;
         return;
     }
-    if (place < last_place_) {
-        // htslib numbers a contig that the header lacks after all declared ones, so that the
-        // records after it seem to come back: the contig is the cause.
-        if (last_place_.rid >= cdr.declared_contigs)
-            fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+    if (place.rid != last_place_.rid) {
+        if (place < last_place_) fail_contig_out_of_order(place);
+        if (std::cmp_greater_equal(place.rid, contigs_left_.size()))
+            contigs_left_.resize(place.rid + 1);
+        if (last_place_.rid >= 0) contigs_left_[last_place_.rid] = true;
+    } else if (place.pos1 < last_place_.pos1) {
         fail_unsorted(place, last_place_);
     }
+    if (place.rid < cdr.declared_contigs) last_declared_place_ = place;
     last_place_ = place;
+}
+
+/// A record that comes back to a contig already left, or that comes to one declared before a
+/// contig already read, is out of order. Otherwise an undeclared contig came between: its id
+/// follows those of the declared contigs, wherever its records lie.
+void BCFFilteredReader::fail_contig_out_of_order(RecordPlace place) const {
+    if (contigs_left_[place.rid]) fail_unsorted(place, last_place_);
+    if (place < last_declared_place_) fail_unsorted(place, last_declared_place_);
+    fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
@@ -149,9 +160,14 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
 void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
                                            const std::string& other_file) const {
     const char* contig = contig_label(header(), record.rid);
-    const std::string cause = record.rid >= cdr.declared_contigs
-                                  ? strprintf("its header declares no contig %s", contig)
-                                  : strprintf("%s has no contig %s", other_file.c_str(), contig);
+    std::string cause;
+    if (record.rid < cdr.declared_contigs)
+        cause = strprintf("%s has no contig %s", other_file.c_str(), contig);
+    else if (other_file.empty())
+        cause = strprintf("its header declares no contig %s", contig);
+    else
+        cause = strprintf("its header declares no contig %s, which %s lacks too", contig,
+                          other_file.c_str());
     error(
         "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
         "not match to actual records. Rewrite the contig lines of the VCF header from the "

@@ -41,7 +41,7 @@ public:
     std::optional<RecordPlace> read_place();
 
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
-    /// not declare, or else on one that `other_file` lacks. The message names `shown` first.
+    /// not declare, or that `other_file` lacks, or both. The message names `shown` first.
     [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
                                          const std::string& other_file = {}) const;
 
@@ -193,6 +193,7 @@ private:
     void look_up_header_ids();
     bool fetch(bcf1_t* rec);
     void check_order(RecordPlace place);
+    [[noreturn]] void fail_contig_out_of_order(RecordPlace place) const;
     [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
     bool fetch_accepted(bcf1_t* rec);
     bool fetch_listed(bcf1_t* rec);
@@ -206,6 +207,8 @@ private:
 
     int64_t header_changes_seen_ = 0;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input
+    RecordPlace last_declared_place_{-1, 0};    // the same on a contig that the header declares
+    std::vector<bool> contigs_left_;            // by id: a later record lay on another contig
     std::vector<int64_t> last_pos1_by_contig_;  // the same for each contig, or 0
 
     // Kept from record to record for their memory.

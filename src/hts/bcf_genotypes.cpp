@@ -80,18 +80,29 @@ std::span<const float> copy_given(const FormatValues<float>& values, int32_t sam
     return row.first(n_given);
 }
 
-/// Fatal when the INFO field `tag` of a record has more values than the record has ALT alleles.
-/// htslib splits the values at every comma, so a decimal comma makes AF=0,5 the values 0 and 5.
-void require_a_value_per_alt(const char* tag, int n_values, const std::string& vcf,
-                             const bcf_hdr_t* hdr, const bcf1_t* rec) {
+/// Whether the header declares an INFO field Number=R: its values start with the REF allele's.
+bool is_per_allele(const bcf_hdr_t* hdr, const char* tag) {
+    const int id = bcf_hdr_id2int(hdr, BCF_DT_ID, tag);
+    return bcf_hdr_idinfo_exists(hdr, BCF_HL_INFO, id) &&
+           bcf_hdr_id2length(hdr, BCF_HL_INFO, id) == BCF_VL_R;
+}
+
+/// The index of the first ALT allele's value among those of the INFO field `tag`. Fatal when the
+/// field has more values than the record has ALT alleles, or alleles for Number=R. htslib splits
+/// the values at every comma, so a decimal comma makes AF=0,5 the values 0 and 5.
+int first_alt_value(const char* tag, int n_values, const std::string& vcf, const bcf_hdr_t* hdr,
+                    const bcf1_t* rec) {
     const int n_alt = rec->n_allele - 1;
-    if (n_values > n_alt)
+    const bool per_allele = is_per_allele(hdr, tag);
+    const int n_expected = per_allele ? n_alt + 1 : n_alt;
+    if (n_values > n_expected)
         error(
-            "The INFO field %s at %s of %s has %d values, more than the %d ALT allele%s of the "
-            "record. Give one value for each ALT allele, and decimals with a point (AF=0.5, not "
-            "AF=0,5)",
-            tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_alt,
-            n_alt == 1 ? "" : "s");
+            "The INFO field %s at %s of %s has %d values, more than the %d %s of the record. Give "
+            "one value for each %s, and decimals with a point (AF=0.5, not AF=0,5)",
+            tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_expected,
+            per_allele ? "alleles" : (n_alt == 1 ? "ALT allele" : "ALT alleles"),
+            per_allele ? "allele, REF first, as its header's Number=R says" : "ALT allele");
+    return per_allele ? 1 : 0;
 }
 
 std::string values_text(std::span<const float> values) {
@@ -338,16 +349,16 @@ double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* re
 
 double BCFFilteredReader::af_from_info(bcf_hdr_t* hdr, bcf1_t* rec) {
     const int n_af = bcf_get_info_float(hdr, rec, "AF", &info_floats_.data, &info_floats_.capacity);
-    require_a_value_per_alt("AF", n_af, bcf_file_name, hdr, rec);
-    if (n_af > 0 && is_present(info_floats_[0])) return info_floats_[0];
+    const int alt_af = first_alt_value("AF", n_af, bcf_file_name, hdr, rec);
+    if (n_af > alt_af && is_present(info_floats_[alt_af])) return info_floats_[alt_af];
 
     notice(
         "WARNING: Cannot find AF field from INFO field in VCF file, now calculate AF from AC/AN");
     const auto required_count = [&](const char* tag, bool per_alt) {
         const int n_values =
             bcf_get_info_int32(hdr, rec, tag, &info_ints_.data, &info_ints_.capacity);
-        if (per_alt) require_a_value_per_alt(tag, n_values, bcf_file_name, hdr, rec);
-        if (n_values > 0 && is_present(info_ints_[0])) return info_ints_[0];
+        const int used = per_alt ? first_alt_value(tag, n_values, bcf_file_name, hdr, rec) : 0;
+        if (n_values > used && is_present(info_ints_[used])) return info_ints_[used];
         unpack(rec, BCF_UN_STR);
         error("Cannot find %s field from INFO field at %s:%" PRId64, tag,
               contig_label(hdr, rec->rid),

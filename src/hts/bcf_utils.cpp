@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -35,6 +37,37 @@ void append_line(bcf_hdr_t* header, const std::string& line) {
         error("Cannot add the line %s to a VCF header", line.c_str());
 }
 
+/// Adds the contigs that a VCF's tabix index lists and its header lacks, as htslib does when it
+/// reads the header itself: a VCF without contig lines can be read by its index's.
+void add_indexed_contigs(htsFile* file, bcf_hdr_t* header) {
+    const TabixIndex index(
+        tbx_index_load3(file->fn, nullptr, HTS_IDX_SAVE_REMOTE | HTS_IDX_SILENT_FAIL));
+    if (!index) return;
+    for (const char* name : tabix_contigs(index.get()))
+        if (bcf_hdr_name2id(header, name) < 0)
+            append_line(header, strprintf("##contig=<ID=%s>", name));
+    if (bcf_hdr_sync(header) != 0) error("Cannot add the contigs of the index of %s", file->fn);
+}
+
+/// A VCF's header from its lines up to #CHROM; null when there is none. `declared_contigs` tells
+/// how many contigs the lines declare, before those of the index.
+BcfHeader read_text_header(htsFile* file, int32_t& declared_contigs) {
+    KString line, text;
+    int result = 0;
+    while ((result = hts_getline(file, '\n', &line)) >= 0) {
+        if (line.l == 0) continue;
+        if (!line.view().starts_with('#')) return nullptr;
+        if (kputsn(line.s, line.l, &text) < 0 || kputc('\n', &text) < 0) throw std::bad_alloc();
+        if (!line.view().starts_with("##")) break;
+    }
+    if (result < -1 || text.l == 0) return nullptr;
+    BcfHeader header(bcf_hdr_init("r"));
+    if (!header || bcf_hdr_parse(header.get(), text.s) != 0) return nullptr;
+    declared_contigs = header->n[BCF_DT_CTG];
+    add_indexed_contigs(file, header.get());
+    return header;
+}
+
 void append_contig(bcf_hdr_t* header, const char* name, int64_t length) {
     std::string line = strprintf("##contig=<ID=%s", name);
     // htslib drops a contig whose length is negative.
@@ -52,14 +85,29 @@ int32_t contig_length(const bcf_hdr_t* header, int32_t rid) {
 
 }  // namespace
 
-BcfHeader bcf_alt_hdr_read(htsFile* file) {
-    const HtsFile alternative = open_alternative_header(file);
-    if (!alternative) return BcfHeader(bcf_hdr_read(file));
+std::vector<const char*> tabix_contigs(tbx_t* index) {
+    int n_names = 0;
+    const std::unique_ptr<const char*[], Releaser<free>> names(tbx_seqnames(index, &n_names));
+    // An index of no contig may give no array at all.
+    if (!names) return {};
+    return {names.get(), names.get() + n_names};
+}
 
-    std::fprintf(stderr, "[I:%s:%d %s] read alternative header for %s\n", TESSARY_HERE,
-                 "bcf_alt_hdr_read", file->fn);
-    if (!skip_text_header(file)) return nullptr;
-    return BcfHeader(bcf_hdr_read(alternative.get()));
+BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs) {
+    BcfHeader header;
+    int32_t declared = -1;  // all of them
+    if (const HtsFile alternative = open_alternative_header(file)) {
+        std::fprintf(stderr, "[I:%s:%d %s] read alternative header for %s\n", TESSARY_HERE,
+                     "bcf_alt_hdr_read", file->fn);
+        if (skip_text_header(file)) header.reset(bcf_hdr_read(alternative.get()));
+    } else if (file->format.format == vcf) {
+        header = read_text_header(file, declared);
+    } else {
+        header.reset(bcf_hdr_read(file));
+    }
+    if (header && declared_contigs)
+        *declared_contigs = declared < 0 ? header->n[BCF_DT_CTG] : declared;
+    return header;
 }
 
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record) {

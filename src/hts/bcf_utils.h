@@ -10,8 +10,13 @@
 namespace tessary {
 
 /// Reads the header of a file that was just opened; null on failure. A VCF (not a BCF) whose name
-/// plus ".hdr" is a readable, non-empty file takes its header from there.
-BcfHeader bcf_alt_hdr_read(htsFile* file);
+/// plus ".hdr" is a readable, non-empty file takes its header from there. A VCF's header also gets
+/// the contigs that its tabix index lists, after those of its lines; `declared_contigs`, when
+/// given, is set to the number of the latter.
+BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs = nullptr);
+
+/// The contigs that a tabix index lists, in its order. The names belong to the index.
+std::vector<const char*> tabix_contigs(tbx_t* index);
 
 /// The name of the record's contig: null for a negative id, fatal for one beyond the header's.
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record);

@@ -17,10 +17,9 @@ int32_t position_at(const std::string& text, size_t offset) {
     return clamp_position(std::strtoll(text.c_str() + offset, nullptr, 10));
 }
 
-/// The text after a region's ':', without the white space at its end: a region read from a file
-/// with CRLF line ends keeps its '\r'.
-std::string_view positions_of(const std::string& region, size_t colon) {
-    const std::string_view text = std::string_view(region).substr(colon + 1);
+/// A text without the white space at its end: a region read from a file with CRLF line ends keeps
+/// its '\r'.
+std::string_view without_trailing_space(std::string_view text) {
     return text.substr(0, text.find_last_not_of(" \t\n\v\f\r") + 1);
 }
 
@@ -64,13 +63,22 @@ genomeLocus::genomeLocus(std::string contig, int32_t first1, int32_t last1)
 
 genomeLocus::genomeLocus(std::string text) : region(std::move(text)) {
     const size_t colon = region.find(':');
+    const std::string shown_text(shown());
+    const auto n_colons = std::ranges::count(shown_text, ':');
+    if (n_colons > 1)
+        error(
+            "Cannot parse %s in genomeLocus::genomeLocus(): a region is contig:start-end, and this "
+            "one holds %d ':'. The first ':' ends the contig, so a contig whose name holds ':' "
+            "cannot be given as a region",
+            shown_text.c_str(), static_cast<int>(n_colons));
     // The positions are read up to the first character that is no digit, so the commas of
     // 1,000,000 would otherwise quietly make a region of other, fewer positions.
-    if (colon == std::string::npos || !are_plain_positions(positions_of(region, colon)))
+    if (colon == std::string::npos ||
+        !are_plain_positions(without_trailing_space(std::string_view(region).substr(colon + 1))))
         error(
             "Cannot parse %s in genomeLocus::genomeLocus(): a region is contig:start-end, with "
             "positions in digits alone (no thousands separators)",
-            region.c_str());
+            shown_text.c_str());
     chrom = region.substr(0, colon);
     beg1 = position_at(region, colon + 1);
 
@@ -78,6 +86,8 @@ genomeLocus::genomeLocus(std::string text) : region(std::move(text)) {
     const int32_t end = dash == std::string::npos ? 0 : position_at(region, dash + 1);
     end0 = end == 0 ? kMaxPosition : end;
 }
+
+std::string_view genomeLocus::shown() const { return without_trailing_space(region); }
 
 bool genomeLocus::operator<(const genomeLocus& other) const {
     if (chrom != other.chrom) return contig_precedes(chrom, other.chrom);

@@ -53,6 +53,9 @@ struct genomeLocus {
 
     int64_t length() const { return int64_t{end0} - beg1 + 1; }
 
+    /// `region` for a message: without the white space at its end, such as a '\r'.
+    std::string_view shown() const;
+
     std::string chrom;
     int32_t beg1 = 0;
     int32_t end0 = kMaxPosition;

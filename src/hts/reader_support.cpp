@@ -32,7 +32,22 @@ void add_targets(genomeLoci& targets, const std::string& region, const std::stri
     }
     // No targets would mean the whole input, of which only the region was asked for.
     if (limit && targets.empty())
-        error("No interval of %s overlaps the region %s", file_name.c_str(), region.c_str());
+        error("No interval of %s overlaps the region %s", file_name.c_str(),
+              std::string(limit->shown()).c_str());
+}
+
+std::string targets_text(const genomeLoci& targets) {
+    const std::string first(targets.loci.begin()->shown());
+    if (targets.loci.size() == 1) return "the region " + first;
+    return strprintf("the %zu target regions, the first %s", targets.loci.size(), first.c_str());
+}
+
+std::string unqueried_targets_text(const genomeLoci& targets, const std::string& file_name) {
+    const genomeLocus& first = *targets.loci.begin();
+    if (targets.loci.size() == 1 && first.beg1 > first.end0)
+        return strprintf("the region %s starts after its end", std::string(first.shown()).c_str());
+    return strprintf("the index of %s cannot be queried for %s", file_name.c_str(),
+                     targets_text(targets).c_str());
 }
 
 bool holds_alignments(const htsFile& file) {

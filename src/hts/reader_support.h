@@ -16,6 +16,15 @@ namespace tessary {
 void add_targets(genomeLoci& targets, const std::string& region, const std::string& file_name,
                  const char* caller);
 
+/// The contigs that a message shows of a file, to tell how it names them.
+constexpr int64_t kContigsShown = 3;
+
+/// "the region chr1:1-100", or "the 3 target regions, the first chr1:1-100", for a message.
+std::string targets_text(const genomeLoci& targets);
+
+/// Why an index that knows the targets' contig gave no query for them, for a message.
+std::string unqueried_targets_text(const genomeLoci& targets, const std::string& file_name);
+
 /// Whether an input is SAM, BAM or CRAM, and whether VCF or BCF, in a compression that can be read.
 bool holds_alignments(const htsFile& file);
 bool holds_variants(const htsFile& file);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/hts_utils.h"
 #include "hts/index_check.h"
 #include "hts/reader_support.h"
@@ -24,7 +25,24 @@ void SAMFilteredReader::init_params() {
     if (target_loci.empty()) return;
     target_loci.rewind();
     while (!initialize_current_interval())
-        if (!target_loci.advance()) error("[E:%s] no informative interval found in\n", kInitParams);
+        if (!target_loci.advance()) fail_unreadable_targets();
+}
+
+void SAMFilteredReader::fail_unreadable_targets() const {
+    const char* name = sam_file_name.c_str();
+    const std::string& contig = target_loci.loci.begin()->chrom;
+    const std::string cause =
+        sam_hdr_name2tid(hdr.get(), contig.c_str()) < 0
+            ? strprintf("%s has no contig %s (its contigs are %s)", name, contig.c_str(),
+                        first_names_and_more(sam_hdr_nref(hdr.get()), kContigsShown,
+                                             [&](int64_t tid) {
+                                                 return sam_hdr_tid2name(hdr.get(),
+                                                                         static_cast<int32_t>(tid));
+                                             })
+                            .c_str())
+            : unqueried_targets_text(target_loci, sam_file_name);
+    error("[E:%s] no informative interval found in %s of %s: %s", kInitParams,
+          targets_text(target_loci).c_str(), name, cause.c_str());
 }
 
 void SAMFilteredReader::open_input() {

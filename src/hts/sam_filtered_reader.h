@@ -77,6 +77,7 @@ public:
 
 private:
     void open_input();
+    [[noreturn]] void fail_unreadable_targets() const;
     void report_progress() const;
     bool fetch(bam1_t* record);
     bool is_on_target(const bam1_t* record) const;

@@ -9,6 +9,7 @@
 #include "framework/Error.h"
 #include "framework/utils.h"
 #include "hts/hts_utils.h"
+#include "hts/reader_support.h"
 
 namespace tessary {
 namespace {
@@ -25,13 +26,9 @@ bool is_before(const SiteWindow::Site& site, int32_t rid, int32_t pos1) {
 /// Enough of a header's contigs to show how it names them: "1, 2, 3 and 22 more", or "none".
 template <class Header>
 std::string first_contigs(const Header* header, int32_t n_contigs) {
-    constexpr int32_t kShown = 3;
-    if (n_contigs == 0) return "none";
-    std::string names = first_names(n_contigs, kShown, [&](int64_t id) {
+    return first_names_and_more(n_contigs, kContigsShown, [&](int64_t id) {
         return contig_label(header, static_cast<int32_t>(id));
     });
-    if (n_contigs > kShown) catprintf(names, " and %d more", n_contigs - kShown);
-    return names;
 }
 
 }  // namespace
@@ -58,10 +55,17 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
 }
 
 void SiteWindow::read_first_variant() {
-    if (!variants_.read())
-        error("[E:%s Cannot read any single variant from %s]", rules_.command.signature().c_str(),
-              variants_.bcf_file_name.c_str());
-    sink_.inspect_first_variant();
+    if (variants_.read()) {
+        sink_.inspect_first_variant();
+        return;
+    }
+    const char* name = variants_.bcf_file_name.c_str();
+    const std::string in_region = variants_.target_loci.empty()
+                                      ? ""
+                                      : strprintf(" (%s has no record in %s)", name,
+                                                  targets_text(variants_.target_loci).c_str());
+    error("[E:%s Cannot read any single variant from %s]%s", rules_.command.signature().c_str(),
+          name, in_region.c_str());
 }
 
 void SiteWindow::match_declared_contigs() {
@@ -103,10 +107,17 @@ void SiteWindow::match_discovered_contigs() {
 void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const {
     const char* earlier = sam_hdr_tid2name(read_header_, earlier_tid);
     const char* later = sam_hdr_tid2name(read_header_, later_tid);
+    // A contig that the lines lack, but the index or a record added, comes after all others.
+    std::string undeclared;
+    for (const char* name : {earlier, later})
+        if (bcf_hdr_name2id(variants_.header(), name) >= variants_.cdr.declared_contigs)
+            undeclared = strprintf(
+                " (the header of %s declares no contig %s, which comes after the declared ones)",
+                variants_.bcf_file_name.c_str(), name);
     error(
         "[E:%s] Your VCF/BCF files and SAM/BAM/CRAM files have different ordering of chromosomes. "
-        "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s",
-        rules_.command.signature().c_str(), earlier, later, earlier, later);
+        "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s%s",
+        rules_.command.signature().c_str(), earlier, later, earlier, later, undeclared.c_str());
 }
 
 void SiteWindow::require_matched_contig() const {
@@ -133,8 +144,9 @@ void SiteWindow::check_absent_contig(int32_t tid) const {
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
+    const bool reads_lack_contig = vcf_rid_to_tid_[newest_.rid] == kNoContig;
     variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
-                                 reads_name_);
+                                 reads_lack_contig ? reads_name_ : "");
 }
 
 void SiteWindow::read_variant() {

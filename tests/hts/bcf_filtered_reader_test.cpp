@@ -195,6 +195,48 @@ TEST_F(VariantReader, JumpsFromTheSecondRecord) {
     EXPECT_FALSE(open(write_variants(dir, "unindexed.bcf", kSites)).jump_to("2", 1));
 }
 
+TEST_F(VariantReader, NamesWhatPutsARecordOutOfOrder) {
+    // The header of `vcf_of` declares 1, 2, X, Y and MT; U is a contig that no header declares.
+    const std::string bare = tabs("##fileformat=VCFv4.2\n#CHROM POS ID REF ALT QUAL FILTER INFO\n");
+    const std::string unsorted = "is not sorted in the order of its header's contigs: ",
+                      undeclared = "has a record at U:661, and its header declares no contig U";
+    const struct {
+        bool declared;
+        std::vector<std::string> places;
+        std::string message;  // none for success
+        bool indexable;       // tabix indexes only contigs that stand together
+    } cases[] = {
+        {true, {"1 5", "1 3"}, unsorted + "1:3 comes after 1:5", false},
+        {false, {"1 5", "1 3"}, unsorted + "1:3 comes after 1:5", false},
+        {false, {"1 5", "2 3", "1 7"}, unsorted + "1:7 comes after 2:3", false},
+        {true, {"1 5", "U 661", "1 7"}, unsorted + "1:7 comes after U:661", false},
+        {true, {"1 5", "U 661", "U 600"}, unsorted + "U:600 comes after U:661", false},
+        {true, {"1 5", "U 661", "2 31"}, undeclared, true},
+        {true, {"2 5", "U 661", "1 7"}, unsorted + "1:7 comes after 2:5", true},
+        {true, {"1 5", "2 5", "U 3"}, "", true},
+        {false, {"3 1", "U 661", "1 2"}, "", true},
+    };
+    for (const auto& c : cases) {
+        std::string records;
+        for (const std::string& place : c.places) records += tabs(place + " . A G . . .\n");
+        const std::string text = c.declared ? vcf_of(records) : bare + records;
+        std::vector<std::string> paths = {write_variants(dir, "in.vcf", text)};
+        if (c.indexable) paths.push_back(write_variants(dir, "in.vcf.gz", text, Index::kWith));
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path + "\n" + records);
+            const auto read_all = [&] {
+                open(path,
+                     [](auto& r) { r.required_order = BCFFilteredReader::RecordOrder::kByHeader; });
+                rest_of(*reader);
+            };
+            if (c.message.empty())
+                EXPECT_NO_THROW(read_all());
+            else
+                EXPECT_THAT(fatal_message(read_all), HasSubstr(c.message));
+        }
+    }
+}
+
 TEST_F(VariantReader, ExtractsListedVariants) {
     const auto list = [&](const std::string& records) {
         BCFFilteredReader wanted;

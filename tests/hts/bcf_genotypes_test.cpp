@@ -214,6 +214,46 @@ TEST_F(Genotypes, AlleleFrequency) {
             << info;
 }
 
+TEST_F(Genotypes, AlleleFrequencyByTheNumberOfItsHeader) {
+    // Number=R gives the REF allele's value first; Number=A, 1 and . the ALT alleles' alone.
+    const auto load_declared = [&](const char* number, const std::string& columns) -> auto& {
+        std::string text = vcf_of("1 100 . AC " + columns + " DP 1 1 1\n", "A B C");
+        for (const char* tag : {"AF", "AC"}) {
+            const std::string declared = std::string("ID=") + tag + ",Number=";
+            text.replace(text.find(declared + "A"), declared.size() + 1, declared + number);
+        }
+        open(write_variants(dir, "in.vcf", text));
+        EXPECT_NE(reader->read(), nullptr);
+        return *reader;
+    };
+    const struct {
+        const char *number, *columns;
+        double af;
+    } cases[] = {
+        {"R", "G . . AF=0.875,0.125", 0.125},       {"R", "G,T . . AF=0.5,0.25,0.25", 0.25},
+        {"R", "G . . AF=0.875;AC=7,1;AN=8", 0.125},  // REF alone: as if AF were missing
+        {"R", "G . . AC=6,2;AN=8", 0.25},           {"1", "G . . AF=0.125;AC=1;AN=8", 0.125},
+        {".", "G . . AF=0.125;AC=1;AN=8", 0.125},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(load_declared(c.number, c.columns).calculate_af(true), c.af) << c.columns;
+
+    const struct {
+        const char *number, *columns, *message;
+    } too_many[] = {
+        {"R", "G . . AF=0.5,0.25,0.25",
+         "has 3 values, more than the 2 alleles of the record. Give one value for each allele, "
+         "REF first, as its header's Number=R says, and decimals with a point"},
+        {"R", "G . . AC=6,1,1;AN=8", "AC at 1:100 of"},
+        {".", "G . . AF=0,5", "has 2 values, more than the 1 ALT allele of the record"},
+        {"1", "G . . AF=0,5", "has 2 values, more than the 1 ALT allele of the record"},
+    };
+    for (const auto& c : too_many)
+        EXPECT_THAT(fatal_message([&] { load_declared(c.number, c.columns).calculate_af(true); }),
+                    HasSubstr(c.message))
+            << c.number << " " << c.columns;
+}
+
 TEST_F(Genotypes, SumsTheDosagesOfTheSelectedSamples) {
     ASSERT_TRUE(
         load("G,T . . . DS 0.5,1 2,0 0.25", without_b).parse_dosages(nullptr, nullptr, "DS"));

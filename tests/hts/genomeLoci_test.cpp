@@ -1,7 +1,9 @@
 #include "hts/genomeLoci.h"
 
+#include <algorithm>
 #include <random>
 
+#include "framework/Error.h"
 #include "support/support.h"
 
 namespace tessary {
@@ -37,13 +39,23 @@ TEST(GenomeLocus, ParsesRegionTexts) {
                   std::tie(c.chrom, c.beg1, c.end0, c.text));
     }
     // Reading each number up to its first comma would give 1-2, 50-300 and 1 to the end.
-    for (const std::string text :
-         {"chr1", "chr1:1,000-2,000", "chr1:50-300,000", "chr1:1,000", "chr1:100-200-300",
-          "chr1:1e6", "chr1: 100", "chr1:100 -200", "HLA-A*01:01:01"})
+    for (const std::string text : {"chr1", "chr1:1,000-2,000", "chr1:50-300,000", "chr1:1,000",
+                                   "chr1:100-200-300", "chr1:1e6", "chr1: 100", "chr1:100 -200"})
         EXPECT_THAT(fatal_message([&] { genomeLocus{text}; }),
                     HasSubstr("Cannot parse " + text +
                               " in genomeLocus::genomeLocus(): a region "
                               "is contig:start-end, with positions in digits alone"));
+    // The first ':' ends the contig, so the positions are not at fault. A '\r' is not echoed.
+    for (const std::string text : {"HLA-A*01:01:01", "HLA-A*01:01:01:5-9\r", "chr1:5:9"})
+        EXPECT_THAT(fatal_message([&] { genomeLocus{text}; }),
+                    HasSubstr(strprintf("Cannot parse %s in genomeLocus::genomeLocus(): a region "
+                                        "is contig:start-end, and this one holds %d ':'. The "
+                                        "first ':' ends the contig, so a contig whose name holds "
+                                        "':' cannot be given as a region\n",
+                                        text.substr(0, text.find('\r')).c_str(),
+                                        static_cast<int>(std::ranges::count(text, ':')))));
+    EXPECT_THAT(fatal_message([&] { genomeLocus{"chr1:5x\r"}; }),
+                HasSubstr("Cannot parse chr1:5x in"));
 }
 
 TEST(GenomeLoci, OrdersEveryPairAndDropsOnlyRepeats) {

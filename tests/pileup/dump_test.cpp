@@ -94,6 +94,46 @@ TEST(Dump, ARegionNeedsNoCommonOrderOfContigs) {
                           "contig:start-end, with positions in digits alone"));
 }
 
+TEST(Dump, ARegionThatCannotBeReadSaysWhy) {
+    const Experiment e;
+    e.write_sites({"1", "2", "5"}, site_line("1", 5) + site_line("1", 50) + site_line("5", 5));
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:A UB:Z:A"));
+    write_reads(e, "in.bam", e.read("in.sam"), Index::kWith);
+    write_variants(e, "in.bcf", e.read("in.vcf"), Index::kWith);
+    write_variants(e, "in.vcf.gz", e.read("in.vcf"), Index::kWith);
+    write_variants(e, "bare.vcf.gz", e.read("in.vcf"));
+    const struct {
+        const char *sites, *region;
+        std::string message;
+    } cases[] = {
+        {"in.bcf", "3:1-10",
+         "no overlapping interval found in : in.bcf (the region 3:1-10 lies on 3, and in.bcf has "
+         "no record there; its index lists 1, 2, 5)"},
+        {"in.vcf.gz", "3:1-10", "no record there; its index lists 1, 5)"},
+        {"bare.vcf.gz", "1:1-10",
+         "no overlapping interval found in : bare.vcf.gz (the region 1:1-10 can be read only "
+         "through an index, and bare.vcf.gz has none. Index it, and keep the index beside it as "
+         "bare.vcf.gz.tbi)"},
+        {"in.bcf", "5:1-10",
+         "] no informative interval found in the region 5:1-10 of in.bam: in.bam has no contig 5 "
+         "(its contigs are 1, 2)\n"},
+        {"in.vcf.gz", "1:100-200",
+         "Cannot read any single variant from in.vcf.gz] (in.vcf.gz has no record in the region "
+         "1:100-200)"},
+        {"in.bcf", "1:200-100", "(the region 1:200-100 starts after its end)"},
+        {"in.bcf", "1:1:5-9\r",
+         "Cannot parse 1:1:5-9 in genomeLocus::genomeLocus(): a region is contig:start-end, and "
+         "this one holds 2 ':'. The first ':' ends the contig, so a contig whose name holds ':' "
+         "cannot be given as a region\n"},
+        {"in.bcf", "1:5x-9\r", "Cannot parse 1:5x-9 in genomeLocus::genomeLocus(): a region is"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(e.run({"dsc-dump", "--sam", "in.bam", "--vcf", c.sites, "--out", "out",
+                           "--region", c.region}),
+                    FailsWith(c.message))
+            << c.sites << " " << c.region;
+}
+
 TEST(Dump, ADamagedIndexIsFatal) {
     const struct {
         std::string reads, sites, index;

@@ -1,0 +1,177 @@
+// Sound ways of writing a VCF that must give the results of its plainest form.
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "framework/Error.h"
+#include "pileup/experiment.h"
+#include "support/genomic_files.h"
+#include "support/simulated_pool.h"
+
+namespace tessary {
+namespace {
+
+constexpr const char* kPileupFiles[] = {".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
+
+/// Applies `change` to the fields of every line that is not a header line.
+template <class Change>
+std::string with_records_changed(const std::string& text, Change change) {
+    std::istringstream lines(text);
+    std::string changed;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with('#')) {
+            std::vector<std::string> fields = rows_of(line).front();
+            change(fields);
+            line.clear();
+            for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+        }
+        changed += line + '\n';
+    }
+    return changed;
+}
+
+/// REF and ALT, the fourth and fifth columns of a VCF and of a pileup's SNP file, in lower case.
+std::string in_lower_case(const std::string& text) {
+    return with_records_changed(text, [](std::vector<std::string>& fields) {
+        for (const int column : {3, 4})
+            for (char& base : fields[column]) base = static_cast<char>(std::tolower(base));
+    });
+}
+
+/// The pileup of dsc-pileup, digital-pileup and dsc-dump with dsc-dump2plp, each under its own
+/// prefix, and what sorvane --sam calls from the same VCF.
+void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix) {
+    const std::string runs[] = {
+        "dsc-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-direct",
+        "digital-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-digital",
+        "dsc-dump --sam pool.bam --vcf " + vcf + " --chunks 3 --out " + prefix + "-dump",
+        "dsc-dump2plp --in " + prefix + "-dump --out " + prefix + "-dumped",
+    };
+    for (const std::string& run : runs) ASSERT_THAT(dir.run_line(run), Succeeds()) << run;
+}
+
+void expect_same_pileups(const TempDir& dir, const std::string& prefix,
+                         const std::string& plain_prefix) {
+    for (const char* kind : {"-direct", "-digital", "-dumped"})
+        for (const char* file : kPileupFiles)
+            EXPECT_EQ(dir.read(prefix + kind + file), dir.read(plain_prefix + kind + file))
+                << prefix + kind + file;
+}
+
+class VcfForms : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pool_ = new TempDir;
+        simulate_pool(*pool_, {"donors=4", "cells=60", "empties=40", "umis=300", "contigs=2",
+                               "genes=40", "spacing=200"});
+        ASSERT_NO_FATAL_FAILURE(produce_all(*pool_, "sites.vcf.gz", "plain"));
+    }
+    static void TearDownTestSuite() { delete pool_; }
+
+    static TempDir* pool_;
+};
+
+TempDir* VcfForms::pool_ = nullptr;
+
+TEST_F(VcfForms, LowerCaseAllelesGiveTheResultsOfTheirUpperCaseCopy) {
+    const TempDir& dir = *pool_;
+    dir.write("lower-sites.vcf", in_lower_case(dir.read("sites.vcf.gz")));
+    dir.write("lower-donors.vcf", in_lower_case(dir.read("donors.vcf.gz")));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "lower-sites.vcf", "lower"));
+    expect_same_pileups(dir, "lower", "plain");
+    // Not merely alike: most bases are of one allele or the other.
+    EXPECT_THAT(dir.read("plain-direct.plp.gz"), HasSubstr("\t0\t"));
+    EXPECT_THAT(dir.read("plain-direct.plp.gz"), HasSubstr("\t1\t"));
+
+    // A pileup whose SNP file is in lower case, as another program may write it.
+    for (const char* file : kPileupFiles)
+        dir.write("lower-snps" + std::string(file),
+                  dir.read_bytes("plain-direct" + std::string(file)));
+    dir.write_gzip("lower-snps.var.gz", in_lower_case(dir.read("plain-direct.var.gz")));
+
+    const std::string calls[][2] = {
+        {"sorvane --sam pool.bam --vcf donors.vcf.gz --out plain-sam",
+         "sorvane --sam pool.bam --vcf lower-donors.vcf --out lower-sam"},
+        {"sorvane --plp plain-direct --vcf donors.vcf.gz --out plain-plp",
+         "sorvane --plp plain-direct --vcf lower-donors.vcf --out lower-plp"},
+        {"sorvane --plp plain-direct --vcf donors.vcf.gz --out plain-plp",
+         "sorvane --plp lower-snps --vcf donors.vcf.gz --out lower-snps"},
+    };
+    for (const auto& [plain, lower] : calls) {
+        ASSERT_THAT(dir.run_line(plain), Succeeds()) << plain;
+        ASSERT_THAT(dir.run_line(lower), Succeeds()) << lower;
+        const auto best_of = [&](const std::string& run) {
+            return dir.read(run.substr(run.rfind(' ') + 1) + ".best");
+        };
+        EXPECT_EQ(best_of(lower), best_of(plain)) << lower;
+        EXPECT_THAT(best_of(lower), HasSubstr("\tSNG\t")) << lower;
+    }
+}
+
+TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
+    const TempDir& dir = *pool_;
+    const std::string sites = dir.read("sites.vcf.gz");
+    const std::string af_line = "##INFO=<ID=AF,Number=A,";
+    ASSERT_THAT(sites, HasSubstr(af_line));
+    const auto declare = [&](const std::string& lines) {
+        std::string text = sites;
+        return text.replace(text.find(af_line), af_line.size(), lines);
+    };
+    // Every INFO of the pool is AF=x alone.
+    const auto af_of = [](const std::vector<std::string>& fields) { return fields[7].substr(3); };
+    dir.write("r-sites.vcf", with_records_changed(declare("##INFO=<ID=AF,Number=R,"), [&](auto& f) {
+                  f[7] = "AF=" + std::to_string(1 - std::stod(af_of(f))) + "," + af_of(f);
+              }));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "r-sites.vcf", "r"));
+    expect_same_pileups(dir, "r", "plain");
+
+    const std::string counts = "##INFO=<ID=AN,Number=1,Type=Integer,Description=\"\">\n";
+    for (const char* number : {"A", "R"}) {
+        const std::string name = std::string("ac-") + number;
+        dir.write(name + ".vcf",
+                  with_records_changed(
+                      declare(counts + "##INFO=<ID=AC,Number=" + number +
+                              ",Type=Integer,Description=\"\">\n" + af_line),
+                      [&](auto& f) {
+                          const int alt = static_cast<int>(std::stod(af_of(f)) * 1000 + 0.5);
+                          f[7] = *number == 'R' ? strprintf("AC=%d,%d;AN=1000", 1000 - alt, alt)
+                                                : strprintf("AC=%d;AN=1000", alt);
+                      }));
+        ASSERT_NO_FATAL_FAILURE(produce_all(dir, name + ".vcf", name));
+    }
+    expect_same_pileups(dir, "ac-R", "ac-A");
+}
+
+TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
+    // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
+    // and the record after it out of order.
+    const auto message_of = [](const char* command, const std::vector<std::string>& read_contigs,
+                               Index index) {
+        const Experiment e;
+        e.write_sites({"1", "2"}, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+        e.write_reads(read_contigs, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                        read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
+        write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+        const RunResult run =
+            e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"});
+        EXPECT_EQ(run.status, 1) << command;
+        return run.err.substr(run.err.find("FATAL ERROR"));
+    };
+    for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        const std::string without = message_of(command, {"1", "2"}, Index::kWithout);
+        EXPECT_EQ(message_of(command, {"1", "2"}, Index::kWith), without) << command;
+        EXPECT_THAT(
+            without,
+            HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
+            << command;
+        // Where the reads have U too, the index makes the contigs' order the first thing to fail.
+        for (const Index index : {Index::kWithout, Index::kWith})
+            EXPECT_THAT(message_of(command, {"1", "U", "2"}, index),
+                        HasSubstr("declares no contig U"))
+                << command;
+    }
+}
+
+}  // namespace
+}  // namespace tessary
