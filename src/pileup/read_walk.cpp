@@ -202,51 +202,60 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
     }
 
     const int64_t passed = reads.n_read - reads.n_skipped - counts.excluded_by_flag;
-    if (passed == 0) {
-        std::string text = strprintf(
-            "0 of %" PRId64 " reads of %s passed the read filters: %" PRId64
-            " have a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",
-            reads.n_read, sam, reads.n_below_min_mapq, options_.min_mq, reads.n_with_excluded_flag,
-            options_.excl_flag);
-        if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped)
-            text += common_flags(reads.flags_of_all_rejected & options_.excl_flag);
-        if (counts.excluded_by_flag > 0)
-            catprintf(text, ", and %" PRId64 " of the others a FLAG bit of --exclude-flag %d",
-                      counts.excluded_by_flag, *options_.exclude_flag);
-        return text +
-               ". Check that the file holds aligned reads, or relax the filters that drop them";
-    }
+    if (passed == 0) return why_no_read_passed(counts);
 
     // The walk has warned that the list and the tags spell the barcodes otherwise.
     if (counts.considered_barcode == 0 && counts.ignored_barcode > 0) return {};
 
     const int64_t kept = counts.considered_barcode - counts.without_umi;
-    if (kept == 0 && counts.without_barcode + counts.without_umi > 0) {
-        std::string dropped;
-        if (counts.without_barcode > 0)
-            catprintf(dropped, ", --skip-empty-group dropped %" PRId64 " that lack the tag of %s",
-                      counts.without_barcode,
-                      tag_option("--tag-group", options_.tag_group).c_str());
-        if (counts.without_umi > 0)
-            catprintf(dropped, ", --skip-empty-umi dropped %" PRId64 " that lack the tag of %s",
-                      counts.without_umi, tag_option("--tag-UMI", options_.tag_umi).c_str());
-        if (counts.ignored_barcode > 0)
-            catprintf(dropped, ", --group-list dropped %" PRId64 " of other barcodes",
-                      counts.ignored_barcode);
-        const bool both = counts.without_barcode > 0 && counts.without_umi > 0;
-        return strprintf("No read was kept: of the %" PRId64
-                         " reads of %s that passed the read filters%s. "
-                         "Name the %s, or leave out %s",
-                         passed, sam, dropped.c_str(),
-                         both ? "tags of the barcodes and UMIs with --tag-group and --tag-UMI"
-                         : counts.without_barcode > 0 ? "tag of the barcodes with --tag-group"
-                                                      : "tag of the UMIs with --tag-UMI",
-                         both                         ? "--skip-empty-group and --skip-empty-umi"
-                         : counts.without_barcode > 0 ? "--skip-empty-group"
-                                                      : "--skip-empty-umi");
-    }
+    if (kept == 0 && counts.without_barcode + counts.without_umi > 0)
+        return why_no_read_kept(counts, passed);
 
     if (options_.vcf.empty()) return {};
+    return why_no_base_found(counts, passed);
+}
+
+std::string ReadWalk::why_no_read_passed(const Counts& counts) const {
+    const SAMFilteredReader& reads = inputs_.reads;
+    std::string text = strprintf("0 of %" PRId64 " reads of %s passed the read filters: %" PRId64
+                                 " have a mapping quality below --min-MQ %d, %" PRId64
+                                 " a FLAG bit of --excl-flag %d",
+                                 reads.n_read, options_.sam.c_str(), reads.n_below_min_mapq,
+                                 options_.min_mq, reads.n_with_excluded_flag, options_.excl_flag);
+    if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped)
+        text += common_flags(reads.flags_of_all_rejected & options_.excl_flag);
+    if (counts.excluded_by_flag > 0)
+        catprintf(text, ", and %" PRId64 " of the others a FLAG bit of --exclude-flag %d",
+                  counts.excluded_by_flag, *options_.exclude_flag);
+    return text + ". Check that the file holds aligned reads, or relax the filters that drop them";
+}
+
+std::string ReadWalk::why_no_read_kept(const Counts& counts, int64_t passed) const {
+    std::string dropped;
+    if (counts.without_barcode > 0)
+        catprintf(dropped, ", --skip-empty-group dropped %" PRId64 " that lack the tag of %s",
+                  counts.without_barcode, tag_option("--tag-group", options_.tag_group).c_str());
+    if (counts.without_umi > 0)
+        catprintf(dropped, ", --skip-empty-umi dropped %" PRId64 " that lack the tag of %s",
+                  counts.without_umi, tag_option("--tag-UMI", options_.tag_umi).c_str());
+    if (counts.ignored_barcode > 0)
+        catprintf(dropped, ", --group-list dropped %" PRId64 " of other barcodes",
+                  counts.ignored_barcode);
+    const bool both = counts.without_barcode > 0 && counts.without_umi > 0;
+    return strprintf("No read was kept: of the %" PRId64
+                     " reads of %s that passed the read filters%s. "
+                     "Name the %s, or leave out %s",
+                     passed, options_.sam.c_str(), dropped.c_str(),
+                     both ? "tags of the barcodes and UMIs with --tag-group and --tag-UMI"
+                     : counts.without_barcode > 0 ? "tag of the barcodes with --tag-group"
+                                                  : "tag of the UMIs with --tag-UMI",
+                     both                         ? "--skip-empty-group and --skip-empty-umi"
+                     : counts.without_barcode > 0 ? "--skip-empty-group"
+                                                  : "--skip-empty-umi");
+}
+
+std::string ReadWalk::why_no_base_found(const Counts& counts, int64_t passed) const {
+    const char* sam = options_.sam.c_str();
     const char* vcf = options_.vcf.c_str();
     if (counts.on_vcf_contigs == 0)
         return strprintf(
@@ -260,28 +269,26 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
             " of them kept on the VCF's contigs, but none has a base at any of the %s that the "
             "reads reached. The VCF and the reads may be on different builds of the genome",
             vcf, passed, sam, counts.on_vcf_contigs, counted(counts.sites_reached, "site").c_str());
+    if (counts.bases_passed > 0) return {};
 
-    if (counts.bases_passed == 0) {
-        std::string failed;
-        if (counts.bases_below_min_bq > 0)
-            catprintf(failed, ", %" PRId64 " with a quality below --min-BQ %d",
-                      counts.bases_below_min_bq, options_.min_bq);
-        if (counts.bases_within_min_td > 0)
-            catprintf(failed, ", %" PRId64 " within --min-TD %d of a read's end",
-                      counts.bases_within_min_td, options_.min_td);
-        // An option that drops every base by itself must be lowered; else either will do.
-        const bool all_poor = counts.bases_below_min_bq == counts.bases_at_sites;
-        const bool all_near_an_end = counts.bases_within_min_td == counts.bases_at_sites;
-        return strprintf(
-            "No base at a site of %s passed the base filters: the reads of %s have %s there%s. "
-            "Lower %s",
-            vcf, sam, counted(counts.bases_at_sites, "base").c_str(), failed.c_str(),
-            all_poor && all_near_an_end ? "--min-BQ and --min-TD"
-            : all_poor                  ? "--min-BQ"
-            : all_near_an_end           ? "--min-TD"
-                                        : "--min-BQ or --min-TD");
-    }
-    return {};
+    std::string failed;
+    if (counts.bases_below_min_bq > 0)
+        catprintf(failed, ", %" PRId64 " with a quality below --min-BQ %d",
+                  counts.bases_below_min_bq, options_.min_bq);
+    if (counts.bases_within_min_td > 0)
+        catprintf(failed, ", %" PRId64 " within --min-TD %d of a read's end",
+                  counts.bases_within_min_td, options_.min_td);
+    // An option that drops every base by itself must be lowered; else either will do.
+    const bool all_poor = counts.bases_below_min_bq == counts.bases_at_sites;
+    const bool all_near_an_end = counts.bases_within_min_td == counts.bases_at_sites;
+    return strprintf(
+        "No base at a site of %s passed the base filters: the reads of %s have %s there%s. "
+        "Lower %s",
+        vcf, sam, counted(counts.bases_at_sites, "base").c_str(), failed.c_str(),
+        all_poor && all_near_an_end ? "--min-BQ and --min-TD"
+        : all_poor                  ? "--min-BQ"
+        : all_near_an_end           ? "--min-TD"
+                                    : "--min-BQ or --min-TD");
 }
 
 }  // namespace tessary

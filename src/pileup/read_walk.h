@@ -53,6 +53,11 @@ private:
     void check_order(const bam1_t* record);
     void look_up_sites(const bam1_t* record, WalkedRead& read);
 
+    // The steps of `why_nothing_was_found`, each for the stage that kept nothing.
+    std::string why_no_read_passed(const Counts& counts) const;
+    std::string why_no_read_kept(const Counts& counts, int64_t passed) const;
+    std::string why_no_base_found(const Counts& counts, int64_t passed) const;
+
     WalkInputs& inputs_;
     WalkOptions options_;
     WalkRules rules_;
