@@ -89,9 +89,9 @@ void GenotypeMatcher::attach(int32_t snp) {
     // Parsed in any case, so that it does not depend on the droplets whether a VCF is accepted.
     const std::span<const double> gps =
         source_.probabilities(library_.chroms.c_str(library_.snps[snp].rid));
-    if (gps.empty()) return;
-    source_.note_genotypes_of(snp);
-    if (!library_.snp_umis(snp).empty()) library_.set_gps(snp, gps);
+    if (gps.empty() || library_.snp_umis(snp).empty()) return;
+    source_.note_genotypes_of_covered(snp);
+    library_.set_gps(snp, gps);
 }
 
 /// Takes up the SNPs below `end` that have not had their chance of a notice yet.

@@ -55,9 +55,6 @@ std::span<const double> GenotypeSource::probabilities(const char* chrom, double 
     parse(err);
     has_genotypes_ = !gps_.empty() && reader_.n_with_genotypes > 0;
     if (gps_.empty()) return {};
-    ever_typed_.resize(reader_.sample_indices.size());
-    for (size_t i = 0; i < ever_typed_.size(); ++i)
-        if (reader_.has_genotype[i]) ever_typed_[i] = true;
     const double e = std::min(error_rate(chrom), kHighestErrorRate);
     if (e > 0) {
         const ByGenotype pooled = pooled_frequencies(gps_);
@@ -84,6 +81,19 @@ void GenotypeSource::note_genotypes_of(int32_t snp) {
     if (!has_genotypes_) return;
     if (std::cmp_greater_equal(snp, with_genotypes_.size())) with_genotypes_.resize(snp + 1);
     with_genotypes_[snp] = true;
+    const size_t n_individuals = reader_.has_genotype.size();
+    const size_t row = static_cast<size_t>(snp) * n_individuals;
+    if (typed_at_.size() < row + n_individuals) typed_at_.resize(row + n_individuals);
+    for (size_t i = 0; i < n_individuals; ++i) typed_at_[row + i] = reader_.has_genotype[i];
+}
+
+void GenotypeSource::note_genotypes_of_covered(int32_t snp) {
+    if (!has_genotypes_) return;
+    if (std::cmp_greater_equal(snp, with_genotypes_.size())) with_genotypes_.resize(snp + 1);
+    with_genotypes_[snp] = true;
+    typed_at_covered_.resize(reader_.has_genotype.size());
+    for (size_t i = 0; i < typed_at_covered_.size(); ++i)
+        if (reader_.has_genotype[i]) typed_at_covered_[i] = true;
 }
 
 void GenotypeSource::require_genotypes(const sc_dropseq_lib_t& library) const {
@@ -99,21 +109,28 @@ void GenotypeSource::require_genotypes(const sc_dropseq_lib_t& library) const {
             "alleles are those of the droplets' sites, and that the field holds the individuals' "
             "genotypes",
             reader_.bcf_file_name.c_str(), model_.field.c_str());
-    require_every_individual_typed();
+    require_every_individual_typed(library);
 }
 
-void GenotypeSource::require_every_individual_typed() const {
+void GenotypeSource::require_every_individual_typed(const sc_dropseq_lib_t& library) const {
+    const size_t n_individuals = reader_.sample_indices.size();
+    std::vector<bool> typed = typed_at_covered_;
+    typed.resize(n_individuals);
+    for (size_t row = 0; row < typed_at_.size(); row += n_individuals)
+        if (!library.snp_umis(static_cast<int32_t>(row / n_individuals)).empty())
+            for (size_t i = 0; i < n_individuals; ++i)
+                if (typed_at_[row + i]) typed[i] = true;
     std::vector<const std::string*> untyped;
-    for (size_t i = 0; i < ever_typed_.size(); ++i)
-        if (!ever_typed_[i]) untyped.push_back(&reader_.sample_names[i]);
+    for (size_t i = 0; i < n_individuals; ++i)
+        if (!typed[i]) untyped.push_back(&reader_.sample_names[i]);
     // Where nobody has a genotype, the VCF does not fit the pileup, and no individual is to blame.
-    if (untyped.empty() || untyped.size() == ever_typed_.size()) return;
+    if (untyped.empty() || untyped.size() == n_individuals) return;
     const auto count = std::ssize(untyped);
     error(
-        "%s %s no genotype in %s (--field %s) at any site of the run: every value of the field is "
-        "missing, so %s would take the pool's mean genotypes, and droplets of people outside the "
-        "pool would be called %s singlets. Leave %s out of --sm/--sm-list, naming the individuals "
-        "of the pool there",
+        "%s %s no genotype in %s (--field %s) at any site that the droplets cover: every value of "
+        "the field is missing there, so %s would take the pool's mean genotypes, and droplets of "
+        "people outside the pool would be called %s singlets. Leave %s out of --sm/--sm-list, "
+        "naming the individuals of the pool there",
         first_names(count, count, [&](int64_t i) { return *untyped[i]; }).c_str(),
         count == 1 ? "has" : "have", reader_.bcf_file_name.c_str(), model_.field.c_str(),
         count == 1 ? "it" : "they", count == 1 ? "its" : "their", count == 1 ? "it" : "them");

@@ -35,28 +35,33 @@ public:
     /// that of `parse_posteriors`.
     std::span<const double> probabilities(const char* chrom, double err = 0);
 
-    /// Takes note of the SNP that the last probabilities are for, if an individual had a genotype
-    /// there rather than a guess from the pool.
+    /// Takes note of the SNP that the last probabilities are for, and of the individuals that had a
+    /// genotype there rather than a guess from the pool. Whether droplets cover the SNP is looked
+    /// up at the end, for reads may yet reach it.
     void note_genotypes_of(int32_t snp);
+
+    /// The same for a SNP that droplets are known to cover, of which less needs to be kept.
+    void note_genotypes_of_covered(int32_t snp);
 
     /// Fatal when no SNP that a droplet covers had genotypes, for a run without them can call no
     /// droplet; a run in which no droplet covers a SNP is left to warn of that. Fatal too when an
-    /// individual had a genotype nowhere while others had some: droplets of people outside the pool
-    /// would be called its singlets.
+    /// individual had a genotype at no covered SNP while others had some: droplets of people
+    /// outside the pool would be called its singlets.
     void require_genotypes(const sc_dropseq_lib_t& library) const;
 
 private:
     void parse(double err);
     double error_rate(const char* chrom);
-    void require_every_individual_typed() const;
+    void require_every_individual_typed(const sc_dropseq_lib_t& library) const;
 
     BCFFilteredReader& reader_;
     GenotypeModel model_;
     std::string caller_;
     std::vector<double> gps_;
-    bool has_genotypes_ = false;        // of the last probabilities
-    std::vector<bool> with_genotypes_;  // by SNP id, as noted
-    std::vector<bool> ever_typed_;      // by individual: had a genotype in any probabilities
+    bool has_genotypes_ = false;          // of the last probabilities
+    std::vector<bool> with_genotypes_;    // by SNP id, as noted
+    std::vector<bool> typed_at_;          // by SNP id, then by individual: had a genotype there
+    std::vector<bool> typed_at_covered_;  // by individual: had one at a SNP known to be covered
     HtsBuffer<float> r2_;
 };
 

@@ -124,15 +124,20 @@ TEST_F(Sorvane, RefusesASingleIndividual) {
 }
 
 TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
-    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
-    // One site is enough for B; D has a GT, but no GP.
+    write("in.sam", tabs("@SQ SN:1 LN:1000\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    // One site is enough for B; D has a GT, but no GP. The genotypes of C and D at 999 do not
+    // count, for no droplet covers that site.
     write_donors(*this, "A B C D",
                  "1 1 . A C . . . GT:GP 0/0:1,0,0 ./.:. ./.:. 0/1:.\n"
                  "1 2 . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 ./.:. ./.:.\n"
-                 "1 3 . A C . . . GT:GP 0/1:0,1,0 ./.:. ./.:. ./.:.\n");
+                 "1 3 . A C . . . GT:GP 0/1:0,1,0 ./.:. ./.:. ./.:.\n"
+                 "1 999 . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 0/1:0,1,0 0/1:0,1,0\n");
     const std::pair<const char*, const char*> cases[] = {
-        {"--field GT", "C has no genotype in donors.vcf (--field GT) at any site of the run"},
-        {"--field GP", "C, D have no genotype in donors.vcf (--field GP) at any site of the run"},
+        {"--field GT",
+         "C has no genotype in donors.vcf (--field GT) at any site that the droplets cover: every "
+         "value of the field is missing there"},
+        {"--field GP",
+         "C, D have no genotype in donors.vcf (--field GP) at any site that the droplets cover"},
         {"--field GT --sm C --sm D", "C has no genotype"},
         // Where nobody has one, the VCF does not fit, and no individual is to blame.
         {"--field GP --sm C --sm D", "None of the SNPs that the droplets cover has genotypes"},
