@@ -1,5 +1,7 @@
 #include "deconvolution/common_options.h"
 
+#include <cinttypes>
+
 #include "framework/Error.h"
 #include "framework/utils.h"
 
@@ -63,8 +65,20 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
         warn_of_minimums(library, cel);
         return true;
     }
+    if (!library.snp_umis().empty()) return false;
+    const ListedBases& bases = library.plp_bases;
+    if (bases.below_min_bq > 0) {
+        const std::string dropped =
+            strprintf("%" PRId64 " base%s", bases.below_min_bq, bases.below_min_bq == 1 ? "" : "s");
+        warning(
+            "No base of %s passed --min-BQ %d: the droplets loaded have %s, none of a quality "
+            "above %d, so no droplet can be called. Give --min-BQ %d or lower",
+            kBaseTable.path(prefix).c_str(), library.minBQ, dropped.c_str(), bases.highest_quality,
+            bases.highest_quality);
+        return true;
+    }
     // The droplet file alone would do, but a pileup written by hand may leave NUM.SNP at 0.
-    if (!library.snp_umis().empty() || file.highest.snps > 0) return false;
+    if (file.highest.snps > 0) return false;
     if (!library.valid_barcodes.empty()) {
         warning(
             "No droplet that --group-list names covers a SNP: none of the %d droplets of %s in the "

@@ -132,6 +132,7 @@ void check_alleles(const TableReader& row, std::string_view alleles, std::string
 int64_t load_bases(sc_dropseq_lib_t& library, const std::string& prefix) {
     notice("Reading pileup information from %s..", kBaseTable.path(prefix).c_str());
     int64_t n_loaded = 0;
+    ListedBases& file = library.plp_bases;
     for (TableReader row(kBaseTable, prefix, "THe"); row.next_row();) {
         const int32_t cell = library.plp_cell_ids[row.row_id_at(
             BaseTable::kDroplet, "DROPLET_ID", library.plp_cell_ids.size(), kDropletTable)];
@@ -143,7 +144,11 @@ int64_t load_bases(sc_dropseq_lib_t& library, const std::string& prefix) {
 
         for (size_t i = 0; i < alleles.size(); ++i) {
             const auto quality = static_cast<int8_t>(qualities[i] - kQualityZero);
-            if (quality < library.minBQ) continue;
+            if (quality < library.minBQ) {
+                ++file.below_min_bq;
+                file.highest_quality = std::max<int32_t>(file.highest_quality, quality);
+                continue;
+            }
             char umi[2 * sizeof n_loaded];
             const char* end = std::to_chars(umi, umi + sizeof umi, n_loaded++, 16).ptr;
             ++library.cell_reads[cell];

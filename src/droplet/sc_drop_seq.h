@@ -71,6 +71,12 @@ struct ListedDroplets {
     bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
 };
 
+/// What `load_from_plp` found in the base file, for telling why it loaded no base.
+struct ListedBases {
+    int64_t below_min_bq = 0;     // bases of the droplets loaded that --min-BQ left out
+    int32_t highest_quality = 0;  // the best of those
+};
+
 /// Filled through the `add_` functions; after `finish` the observations can be read.
 /// Droplet ("cell") and SNP ids count from 0 in the order of adding.
 class sc_dropseq_lib_t {
@@ -157,6 +163,7 @@ public:
     TextTable valid_barcodes;  // empty: every barcode
 
     ListedDroplets plp_droplets;  // of the droplet file that `load_from_plp` read
+    ListedBases plp_bases;        // of its base file
 
     /// By row of the loaded droplet file: the droplet's id, or `kSkipped`.
     std::vector<int32_t> plp_cell_ids;

@@ -240,6 +240,27 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
                           "of p.cel.gz in the list has a NUM.SNP above 0"));
 }
 
+/// A loaded pileup whose every base --min-BQ drops.
+TEST_F(Sorvane, SaysThatMinBqDroppedEveryBaseOfAPileup) {
+    // Of the qualities 20, 40 and 10, none reaches 41; X's bases are all that are loaded.
+    write_inputs(3, "0 X 3 3 3 3\n1 Y 1 1 1 1\n", "0 0 0 5\n0 1 0 I\n0 2 0 +\n1 0 0 I\n");
+    write("list", "X\n");
+    const std::string message =
+        "No base of p.plp.gz passed --min-BQ 41: the droplets loaded have 3 bases, none of a "
+        "quality above 40, so no droplet can be called. Give --min-BQ 40 or lower";
+    for (const char* command : {"sorvane --vcf donors.vcf --field GT", "kithra --nsample 2"}) {
+        const std::string line = std::string(command) + " --plp p --group-list list --out o";
+        const RunResult run = run_line(line + " --min-BQ 41 --cap-BQ 41");
+        ASSERT_THAT(run, Succeeds()) << command;
+        EXPECT_THAT(run.err, HasSubstr(message)) << command;
+        EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
+        const RunResult cured = run_line(line + " --min-BQ 40 --cap-BQ 41");
+        ASSERT_THAT(cured, Succeeds()) << command;
+        EXPECT_THAT(cured.err, Not(HasSubstr("WARNING"))) << command;
+    }
+    EXPECT_THAT(best("--plp p --group-list list --min-BQ 40 --cap-BQ 41"), StartsWith("0 X 1 1 "));
+}
+
 TEST_F(Sorvane, DoesNotBlameTheVcfWhenNoDropletIsLeft) {
     EXPECT_THAT(sorvane("--plp p --min-snp 9").err,
                 AllOf(HasSubstr("Finished writing"), Not(HasSubstr("None of the SNPs"))));
