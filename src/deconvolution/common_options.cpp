@@ -79,7 +79,8 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
     }
     // The droplet file alone would do, but a pileup written by hand may leave NUM.SNP at 0.
     if (file.highest.snps > 0) return false;
-    if (!library.valid_barcodes.empty()) {
+    // Only where droplets outside the list cover a SNP is the list to blame.
+    if (!library.valid_barcodes.empty() && bases.of_droplets_left_out) {
         warning(
             "No droplet that --group-list names covers a SNP: none of the %d droplets of %s in the "
             "list has a NUM.SNP above 0, so no droplet can be called. Check that the list names "
@@ -89,7 +90,7 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
     }
     // A dump whose reads were all dropped still lists their barcodes, each with no read.
     const char* cause =
-        file.highest.reads == 0
+        file.highest.reads == 0 && !file.unlisted_reads
             ? "Its droplets have no reads (NUM.READ is 0 in every row): the command that made the "
               "pileup kept none, and its warnings tell why"
             : "Its reads cover none of its sites: the VCF and the reads may be on different "
@@ -97,7 +98,7 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
     warning(
         "The pileup holds no observation: none of the %d droplets of %s covers a SNP (NUM.SNP is 0 "
         "in every row), so no droplet can be called. %s",
-        file.listed, cel.c_str(), cause);
+        file.rows, cel.c_str(), cause);
     return true;
 }
 

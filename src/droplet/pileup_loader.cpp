@@ -79,8 +79,11 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     for (TableReader row(kDropletTable, prefix, "The"); row.next_row(); ++file.rows) {
         const auto row_number = std::ssize(library.plp_cell_ids);
         const int32_t listed_id = row.count_field_at(DropletTable::kId);
+        const bool listed_row = is_listed(library, row);
+        // Read as text: the counts of a droplet that is not listed are never parsed.
+        if (!listed_row && row.field_at(DropletTable::kReads) != "0") file.unlisted_reads = true;
         const std::optional<ListedCounts> counts =
-            is_listed(library, row) ? admit_droplet(library, row, file) : std::nullopt;
+            listed_row ? admit_droplet(library, row, file) : std::nullopt;
         if (!counts) {
             library.plp_cell_ids.push_back(sc_dropseq_lib_t::kSkipped);
             ++skipped;
@@ -99,7 +102,12 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     }
     // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
     if (skipped > 0 && file.listed == 0)
-        warning("No droplet of %s has a barcode of the list", kDropletTable.path(prefix).c_str());
+        warning(
+            "No droplet of %s has a barcode of the list %s (--group-list): none of its %d barcodes "
+            "is in the BARCODE column. Check that the list writes them as the pileup does, a "
+            "suffix such as -1 included",
+            kDropletTable.path(prefix).c_str(), library.valid_barcodes_file.c_str(),
+            library.valid_barcodes.size());
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
 }
@@ -140,7 +148,10 @@ int64_t load_bases(sc_dropseq_lib_t& library, const std::string& prefix) {
         const std::string_view alleles = row.field_at(BaseTable::kAlleles);
         const std::string_view qualities = row.field_at(BaseTable::kQualities);
         check_alleles(row, alleles, qualities);
-        if (cell == sc_dropseq_lib_t::kSkipped) continue;
+        if (cell == sc_dropseq_lib_t::kSkipped) {
+            file.of_droplets_left_out = true;
+            continue;
+        }
 
         for (size_t i = 0; i < alleles.size(); ++i) {
             const auto quality = static_cast<int8_t>(qualities[i] - kQualityZero);

@@ -114,6 +114,7 @@ void sc_dropseq_lib_t::clear_cells() {
 
 int32_t sc_dropseq_lib_t::load_valid_barcodes(const std::string& filename) {
     valid_barcodes.add_first_column(filename);
+    valid_barcodes_file = filename;
     notice("Loaded %d valid barcodes from %s", valid_barcodes.size(), filename.c_str());
     return valid_barcodes.size();
 }

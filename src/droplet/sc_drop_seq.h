@@ -69,12 +69,14 @@ struct ListedDroplets {
     int32_t listed = 0;    // rows of barcodes in `valid_barcodes`, or all rows without a list
     ListedCounts highest;  // the most that any listed row gives of NUM.READ, NUM.UMI, NUM.SNP
     bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
+    bool unlisted_reads = false;  // a row left out by the list has a NUM.READ other than 0
 };
 
 /// What `load_from_plp` found in the base file, for telling why it loaded no base.
 struct ListedBases {
-    int64_t below_min_bq = 0;     // bases of the droplets loaded that --min-BQ left out
-    int32_t highest_quality = 0;  // the best of those
+    bool of_droplets_left_out = false;  // a row is of a droplet that the list or minimums left out
+    int64_t below_min_bq = 0;           // bases of the droplets loaded that --min-BQ left out
+    int32_t highest_quality = 0;        // the best of those
 };
 
 /// Filled through the `add_` functions; after `finish` the observations can be read.
@@ -161,6 +163,7 @@ public:
     int32_t minBQ = 1;
     int32_t capBQ = 60;
     TextTable valid_barcodes;  // empty: every barcode
+    std::string valid_barcodes_file;
 
     ListedDroplets plp_droplets;  // of the droplet file that `load_from_plp` read
     ListedBases plp_bases;        // of its base file

@@ -234,10 +234,48 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
             EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
         }
     }
-    write("list", "Y\n");
-    EXPECT_THAT(sorvane("--plp p --group-list list").err,
-                HasSubstr("No droplet that --group-list names covers a SNP: none of the 1 droplets "
-                          "of p.cel.gz in the list has a NUM.SNP above 0"));
+}
+
+/// The list is to blame only where a droplet outside it covers a SNP; its own warnings name it.
+TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
+    const std::string snps = "0 1 1 A C 0.5\n", list_warning = "No droplet that --group-list names";
+    const struct {
+        const char* droplets;
+        const char* bases;
+        const char* list;
+        const char* message;
+    } cases[] = {
+        {"0 X 3 3 1 1\n1 Y 0 0 0 0\n", "0 0 0 I\n", "Y\n",
+         "No droplet that --group-list names covers a SNP: none of the 1 droplets of p.cel.gz in "
+         "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list names "
+         "the droplets of cells"},
+        // No droplet of the whole pileup covers a SNP: the list does not matter.
+        {"0 X 3 3 0 0\n1 Y 0 0 0 0\n2 Z 0 0 0 0\n", "", "Y\nZ\n",
+         "The pileup holds no observation: none of the 3 droplets of p.cel.gz covers a SNP "
+         "(NUM.SNP "
+         "is 0 in every row), so no droplet can be called. Its reads cover none of its sites"},
+        {"0 X 0 0 0 0\n1 Y 0 0 0 0\n", "", "Y\n",
+         "none of the 2 droplets of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
+         "droplet can be called. Its droplets have no reads"},
+        {"0 X 3 3 1 1\n", "0 0 0 I\n", "X-1\nY-1\n",
+         "No droplet of p.cel.gz has a barcode of the list list (--group-list): none of its 2 "
+         "barcodes is in the BARCODE column. Check that the list writes them as the pileup does, a "
+         "suffix such as -1 included"},
+    };
+    for (const auto& c : cases) {
+        write_pileup(*this, c.droplets, snps, c.bases);
+        write("list", c.list);
+        for (const char* command : {"sorvane --vcf donors.vcf --field GT", "kithra --nsample 2"}) {
+            const RunResult run =
+                run_line(std::string(command) + " --plp p --group-list list --out o");
+            ASSERT_THAT(run, Succeeds()) << command;
+            EXPECT_THAT(run.err, HasSubstr(c.message)) << command << ' ' << c.droplets;
+            EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
+        }
+    }
+    // The cure of the last: the list spelled as the pileup spells its barcodes.
+    write("list", "X\n");
+    EXPECT_THAT(sorvane("--plp p --group-list list").err, Not(HasSubstr("WARNING")));
 }
 
 /// A loaded pileup whose every base --min-BQ drops.
