@@ -43,6 +43,14 @@ public:
     /// The sites read so far, each counted once.
     int32_t sites_read() const { return next_id_; }
 
+    /// Whether a site read so far lies on contig `tid` of the reads. The window reads a contig's
+    /// first site beyond the reads too, so this holds for every contig that has a site.
+    bool has_read_site_on(int32_t tid) const {
+        const int32_t rid = tid_to_vcf_rid_[tid];
+        return rid != kNoContig && rid < std::ssize(contigs_with_sites_) &&
+               contigs_with_sites_[rid];
+    }
+
     int32_t first_open_site() const {
         return first_ < sites_.size() ? sites_[first_].id : next_id_;
     }
@@ -77,6 +85,7 @@ private:
     Site newest_{kNoContig, 0, 0, 0, 0};
     int32_t read_rid_ = kNoContig;
     int32_t next_id_ = 0;
+    std::vector<bool> contigs_with_sites_;  // by VCF contig
 };
 
 }  // namespace tessary
