@@ -348,7 +348,7 @@ std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) 
             first_names_and_more(std::ssize(contigs_without_sites), kContigsShown,
                                  [&](int64_t i) { return std::string(contigs_without_sites[i]); });
         return text + strprintf(
-                          "%s has no record on %s, the %s that they lie on. Give the sites of "
+                          "%s has no site on %s, the %s that they lie on. Give the sites of "
                           "the contigs that the reads lie on",
                           vcf, names.c_str(),
                           contigs_without_sites.size() == 1 ? "contig" : "contigs");

@@ -40,11 +40,8 @@ public:
     /// order shows that the walk has passed over sites. Fatal then.
     void check_rest_of_vcf();
 
-    /// The sites read so far, each counted once.
-    int32_t sites_read() const { return next_id_; }
-
-    /// Whether a site read so far lies on contig `tid` of the reads. The window reads a contig's
-    /// first site beyond the reads too, so this holds for every contig that has a site.
+    /// Whether a site read so far lies on contig `tid` of the reads. On a contig that reads lie
+    /// on, the window reads up to the first site beyond them, so it tells whether there is any.
     bool has_read_site_on(int32_t tid) const {
         const int32_t rid = tid_to_vcf_rid_[tid];
         return rid != kNoContig && rid < std::ssize(contigs_with_sites_) &&

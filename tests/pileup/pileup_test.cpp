@@ -452,14 +452,14 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "No read covers a site of in.vcf: 9 reads of in.sam passed the read filters, 8 of them "
          "on the VCF's contigs, but no site of the VCF lies within a read. The VCF and the reads "
          "may be on different builds of the genome"},
-        // The VCF has a contig 1, without records, and a record on 2, which no read reaches.
+        // The VCF declares a contig 1 without sites, and has a site on 2, which no read reaches.
         {"digital-pileup",
          {},
          read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT") +
              read_line(0, "1", 20, "5M", "TTCTG", "CB:Z:x UB:Z:TT"),
          site_line("2", 50),
          "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
-         "the VCF's contigs, but in.vcf has no record on 1, the contig that they lie on. Give the "
+         "the VCF's contigs, but in.vcf has no site on 1, the contig that they lie on. Give the "
          "sites of the contigs that the reads lie on"},
         // Both sites lie in the gap of a spliced read, one between the ends of another.
         {"dsc-dump",
