@@ -210,6 +210,7 @@ void ReadWalk::note_where_no_site_is_covered(const WalkedRead& read, AlignedBloc
         }
         return;
     }
+    counts_.other_barcodes_on_vcf_contigs = true;
     counts_.other_barcodes_reach_a_site = counts_.other_barcodes_reach_a_site ||
                                           std::ranges::any_of(read.blocks, [&](AlignedBlock block) {
                                               return !window_->sites_in(block).empty();
@@ -317,19 +318,20 @@ std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) 
     const char* sam = options_.sam.c_str();
     const char* vcf = options_.vcf.c_str();
     std::string text = strprintf("No read covers a site of %s: ", vcf);
-    // Reads of other droplets that reach sites clear the VCF: the droplets of the list are empty.
-    if (counts.ignored_barcode > 0 &&
-        (counts.other_barcodes_reach_a_site || counts.kept_on_vcf_contigs == 0))
+    // Reads of other barcodes that reach sites, or that alone lie on the VCF's contigs, clear the
+    // VCF.
+    const bool none_kept_on_vcf_contigs = counts.kept_on_vcf_contigs == 0;
+    if (counts.other_barcodes_reach_a_site ||
+        (none_kept_on_vcf_contigs && counts.other_barcodes_on_vcf_contigs))
         return text +
                strprintf("%" PRId64 " reads of %s passed the read filters, but none of the %" PRId64
                          " of the barcodes of %s %s, though reads of other barcodes %s. Check "
                          "that %s names the droplets of cells, or leave out --group-list",
                          passed, sam, counts.considered_barcode - counts.without_umi,
                          options_.group_list.c_str(),
-                         counts.kept_on_vcf_contigs == 0 ? "lies on a contig of the VCF"
-                                                         : "has a base at a site",
-                         counts.other_barcodes_reach_a_site ? "have" : "do",
-                         options_.group_list.c_str());
+                         none_kept_on_vcf_contigs ? "lies on a contig of the VCF"
+                                                  : "has a base at a site",
+                         none_kept_on_vcf_contigs ? "do" : "have", options_.group_list.c_str());
 
     catprintf(text,
               "%" PRId64 " reads of %s passed the read filters, %" PRId64

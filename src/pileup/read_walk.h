@@ -34,8 +34,9 @@ public:
         int64_t bases_passed = 0;
 
         // Taken only while no kept read covers a site, for the account of why none does.
-        int32_t sites_within_reads = 0;            // of the VCF, between a read's ends
-        bool other_barcodes_reach_a_site = false;  // reads that --group-list drops
+        int32_t sites_within_reads = 0;              // of the VCF, between a read's ends
+        bool other_barcodes_on_vcf_contigs = false;  // reads that --group-list drops
+        bool other_barcodes_reach_a_site = false;
     };
 
     /// The inputs must be open; without a VCF in the options there are no sites.
