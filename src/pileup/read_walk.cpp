@@ -7,6 +7,7 @@
 #include "framework/Error.h"
 #include "framework/utils.h"
 #include "hts/hts_utils.h"
+#include "hts/reader_support.h"
 
 namespace tessary {
 namespace {
@@ -62,7 +63,6 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     if (!options_.vcf.empty())
         window_.emplace(inputs_.variants, options_.sam, inputs_.reads.hdr.get(), rules_, sink);
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
-    if (window_) counts_.sites_reached = window_->sites_read();
     if (window_) window_->check_rest_of_vcf();
     inputs_.variants.cdr.stop_reading();
     // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
@@ -92,6 +92,7 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     read.on_vcf_contig = window_ && window_->advance(read.tid, span);
     // An unmapped read is on no contig that the VCF could lack: it is a read without a base.
     if (read.mapped && !read.on_vcf_contig && rules_.drop_reads_off_vcf_contigs) return;
+    counts_.on_vcf_contigs += read.on_vcf_contig;
 
     tags_.take(record);
     const std::optional<std::string_view> barcode = tags_.barcode();
@@ -102,6 +103,8 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     const TextTable& group = inputs_.group_barcodes;
     if (!group.empty() && tags_.has_barcodes() && !group.contains(*barcode)) {
         ++counts_.ignored_barcode;
+        if (read.on_vcf_contig && counts_.covering_site == 0)
+            note_where_no_site_is_covered(read, span, false);
         return;
     }
     ++counts_.considered_barcode;
@@ -115,9 +118,10 @@ void ReadWalk::visit(const bam1_t* record, WalkSink& sink) {
     read.umi = *umi;
 
     if (read.on_vcf_contig) {
-        ++counts_.on_vcf_contigs;
+        ++counts_.kept_on_vcf_contigs;
         look_up_sites(record, read);
         counts_.covering_site += read.covers_site;
+        if (counts_.covering_site == 0) note_where_no_site_is_covered(read, span, true);
     }
     sink.add_read(read);
 }
@@ -190,6 +194,29 @@ void ReadWalk::look_up_sites(const bam1_t* record, WalkedRead& read) {
     read.first_open_site = window_->first_open_site();
 }
 
+/// A run in which some kept read covers a site never needs this, so it stops costing at once.
+void ReadWalk::note_where_no_site_is_covered(const WalkedRead& read, AlignedBlock span, bool kept) {
+    for (const SiteWindow::Site& site : window_->sites_in(span)) {
+        // Reads come sorted, so a site that an earlier one spanned has a lower id than the rest.
+        if (site.id <= last_site_within_reads_) continue;
+        ++counts_.sites_within_reads;
+        last_site_within_reads_ = site.id;
+    }
+    if (kept) {
+        // Reads come sorted, so each contig's come together.
+        if (contigs_of_kept_reads_.empty() || contigs_of_kept_reads_.back() != read.tid) {
+            contigs_of_kept_reads_.push_back(read.tid);
+            names_of_kept_contigs_.emplace_back(contig_label(inputs_.reads.hdr.get(), read.tid));
+        }
+        return;
+    }
+    counts_.other_barcodes_on_vcf_contigs = true;
+    counts_.other_barcodes_reach_a_site = counts_.other_barcodes_reach_a_site ||
+                                          std::ranges::any_of(read.blocks, [&](AlignedBlock block) {
+                                              return !window_->sites_in(block).empty();
+                                          });
+}
+
 std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
     const SAMFilteredReader& reads = inputs_.reads;
     const char* sam = options_.sam.c_str();
@@ -217,11 +244,12 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
 
 std::string ReadWalk::why_no_read_passed(const Counts& counts) const {
     const SAMFilteredReader& reads = inputs_.reads;
-    std::string text = strprintf("0 of %" PRId64 " reads of %s passed the read filters: %" PRId64
-                                 " have a mapping quality below --min-MQ %d, %" PRId64
-                                 " a FLAG bit of --excl-flag %d",
-                                 reads.n_read, options_.sam.c_str(), reads.n_below_min_mapq,
-                                 options_.min_mq, reads.n_with_excluded_flag, options_.excl_flag);
+    const std::string in_region = options_.region.empty() ? "" : " in --region " + options_.region;
+    std::string text = strprintf(
+        "0 of %" PRId64 " reads of %s%s passed the read filters: %" PRId64
+        " have a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",
+        reads.n_read, options_.sam.c_str(), in_region.c_str(), reads.n_below_min_mapq,
+        options_.min_mq, reads.n_with_excluded_flag, options_.excl_flag);
     if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped)
         text += common_flags(reads.flags_of_all_rejected & options_.excl_flag);
     if (counts.excluded_by_flag > 0)
@@ -263,12 +291,7 @@ std::string ReadWalk::why_no_base_found(const Counts& counts, int64_t passed) co
             " reads of %s that passed the read filters lies on a contig of the VCF. Give the sites "
             "of the contigs that the reads lie on",
             vcf, passed, sam);
-    if (counts.covering_site == 0)
-        return strprintf(
-            "No read covers a site of %s: %" PRId64 " reads of %s passed the read filters, %" PRId64
-            " of them kept on the VCF's contigs, but none has a base at any of the %s that the "
-            "reads reached. The VCF and the reads may be on different builds of the genome",
-            vcf, passed, sam, counts.on_vcf_contigs, counted(counts.sites_reached, "site").c_str());
+    if (counts.covering_site == 0) return why_no_site_covered(counts, passed);
     if (counts.bases_passed > 0) return {};
 
     std::string failed;
@@ -289,6 +312,55 @@ std::string ReadWalk::why_no_base_found(const Counts& counts, int64_t passed) co
         : all_poor                  ? "--min-BQ"
         : all_near_an_end           ? "--min-TD"
                                     : "--min-BQ or --min-TD");
+}
+
+std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) const {
+    const char* sam = options_.sam.c_str();
+    const char* vcf = options_.vcf.c_str();
+    std::string text = strprintf("No read covers a site of %s: ", vcf);
+    // Reads of other barcodes that reach sites, or that alone lie on the VCF's contigs, clear the
+    // VCF.
+    const bool none_kept_on_vcf_contigs = counts.kept_on_vcf_contigs == 0;
+    if (counts.other_barcodes_reach_a_site ||
+        (none_kept_on_vcf_contigs && counts.other_barcodes_on_vcf_contigs))
+        return text +
+               strprintf("%" PRId64 " reads of %s passed the read filters, but none of the %" PRId64
+                         " of the barcodes of %s %s, though reads of other barcodes %s. Check "
+                         "that %s names the droplets of cells, or leave out --group-list",
+                         passed, sam, counts.considered_barcode - counts.without_umi,
+                         options_.group_list.c_str(),
+                         none_kept_on_vcf_contigs ? "lies on a contig of the VCF"
+                                                  : "has a base at a site",
+                         none_kept_on_vcf_contigs ? "do" : "have", options_.group_list.c_str());
+
+    catprintf(text,
+              "%" PRId64 " reads of %s passed the read filters, %" PRId64
+              " of them on the VCF's contigs, but ",
+              passed, sam, counts.on_vcf_contigs);
+    std::vector<std::string_view> contigs_without_sites;
+    for (size_t i = 0; i < contigs_of_kept_reads_.size(); ++i) {
+        if (window_->has_read_site_on(contigs_of_kept_reads_[i])) {
+            contigs_without_sites.clear();
+            break;
+        }
+        contigs_without_sites.push_back(names_of_kept_contigs_[i]);
+    }
+    if (!contigs_without_sites.empty()) {
+        const std::string names =
+            first_names_and_more(std::ssize(contigs_without_sites), kContigsShown,
+                                 [&](int64_t i) { return std::string(contigs_without_sites[i]); });
+        return text + strprintf(
+                          "%s has no site on %s, the %s that they lie on. Give the sites of "
+                          "the contigs that the reads lie on",
+                          vcf, names.c_str(),
+                          contigs_without_sites.size() == 1 ? "contig" : "contigs");
+    }
+    if (counts.sites_within_reads == 0)
+        catprintf(text, "no site of the VCF lies within a read");
+    else
+        catprintf(text, "none has a base at a site, not even at the %s within their spans",
+                  counted(counts.sites_within_reads, "site").c_str());
+    return text + ". The VCF and the reads may be on different builds of the genome";
 }
 
 }  // namespace tessary

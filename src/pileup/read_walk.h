@@ -25,13 +25,18 @@ public:
         // What the reads came to, so that a run that keeps nothing can tell why.
         int64_t without_barcode = 0;  // dropped, for the lack of the tag
         int64_t without_umi = 0;
-        int64_t on_vcf_contigs = 0;  // mapped reads on a contig that the VCF has
-        int64_t covering_site = 0;   // reads that have a base at a site, passing or not
+        int64_t on_vcf_contigs = 0;       // mapped reads on a contig that the VCF has
+        int64_t kept_on_vcf_contigs = 0;  // those of them that the walk keeps
+        int64_t covering_site = 0;        // kept reads that have a base at a site, passing or not
         int64_t bases_at_sites = 0;
         int64_t bases_below_min_bq = 0;
         int64_t bases_within_min_td = 0;
         int64_t bases_passed = 0;
-        int32_t sites_reached = 0;  // read from the VCF while the reads needed them
+
+        // Taken only while no kept read covers a site, for the account of why none does.
+        int32_t sites_within_reads = 0;              // of the VCF, between a read's ends
+        bool other_barcodes_on_vcf_contigs = false;  // reads that --group-list drops
+        bool other_barcodes_reach_a_site = false;
     };
 
     /// The inputs must be open; without a VCF in the options there are no sites.
@@ -52,11 +57,13 @@ private:
     AlignedBlock find_blocks(const bam1_t* record);
     void check_order(const bam1_t* record);
     void look_up_sites(const bam1_t* record, WalkedRead& read);
+    void note_where_no_site_is_covered(const WalkedRead& read, AlignedBlock span, bool kept);
 
     // The steps of `why_nothing_was_found`, each for the stage that kept nothing.
     std::string why_no_read_passed(const Counts& counts) const;
     std::string why_no_read_kept(const Counts& counts, int64_t passed) const;
     std::string why_no_base_found(const Counts& counts, int64_t passed) const;
+    std::string why_no_site_covered(const Counts& counts, int64_t passed) const;
 
     WalkInputs& inputs_;
     WalkOptions options_;
@@ -69,6 +76,11 @@ private:
     int64_t previous_pos0_ = 0;
     std::vector<AlignedBlock> blocks_;  // of the current read
     std::vector<SiteBase> bases_;
+    int32_t last_site_within_reads_ = -1;  // the highest id counted in `sites_within_reads`
+    // While no site is covered: the contigs of kept reads, and their names, which outlive the
+    // reads.
+    std::vector<int32_t> contigs_of_kept_reads_;
+    std::vector<std::string> names_of_kept_contigs_;
 };
 
 }  // namespace tessary

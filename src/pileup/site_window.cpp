@@ -158,6 +158,8 @@ void SiteWindow::take_variant() {
     const sc_snp_t site = site_of(variants_.cursor());
     const std::optional<int32_t> id = sink_.add_site(site);
     newest_ = {site.rid, site.pos, id.value_or(0), site.ref, site.alt};
+    if (site.rid >= std::ssize(contigs_with_sites_)) contigs_with_sites_.resize(site.rid + 1);
+    contigs_with_sites_[site.rid] = true;
     if (!id) return;
     sites_.push_back(newest_);
     next_id_ = *id + 1;

@@ -40,8 +40,13 @@ public:
     /// order shows that the walk has passed over sites. Fatal then.
     void check_rest_of_vcf();
 
-    /// The sites read so far, each counted once.
-    int32_t sites_read() const { return next_id_; }
+    /// Whether a site read so far lies on contig `tid` of the reads. On a contig that reads lie
+    /// on, the window reads up to the first site beyond them, so it tells whether there is any.
+    bool has_read_site_on(int32_t tid) const {
+        const int32_t rid = tid_to_vcf_rid_[tid];
+        return rid != kNoContig && rid < std::ssize(contigs_with_sites_) &&
+               contigs_with_sites_[rid];
+    }
 
     int32_t first_open_site() const {
         return first_ < sites_.size() ? sites_[first_].id : next_id_;
@@ -77,6 +82,7 @@ private:
     Site newest_{kNoContig, 0, 0, 0, 0};
     int32_t read_rid_ = kNoContig;
     int32_t next_id_ = 0;
+    std::vector<bool> contigs_with_sites_;  // by VCF contig
 };
 
 }  // namespace tessary

@@ -17,22 +17,26 @@ std::string absent_contig(const std::string& shown, const std::string& why) {
            why + ")";
 }
 
+const std::string kContigMRead = read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA");
+
+std::string example_reads() {
+    return read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT", "??~??") +  // two SNPs
+           read_line(0, "1", 11, "3M", "TAT", "CB:Z:y UB:Z:TT") +             // redundant
+           read_line(kReverse, "1", 11, "2M", "TG", "CB:Z:y UB:Z:AA") +       // other base
+           read_line(0, "1", 11, "1M1D1M", "TT", "CB:Z:x UB:Z:AA") +          // gapped
+           read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:CC", "-") +          // quality 12
+           read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:GG", ".") +          // quality 13
+           read_line(1024, "1", 12, "1M", "A", "CB:Z:duplicate UB:Z:GG") +
+           read_line(kReverse, "1", 13, "1M1I2M", "TTNT", "CB:Z:y UB:Z:TT") +
+           read_line(0, "2", 1, "2S", "TT", "CB:Z:x UB:Z:unaligned") + kContigMRead;
+}
+
 /// Sites at 1:12 and 1:14 and one that no read covers; the reads' header lacks contig "gone", the
 /// VCF's lacks "M".
 void write_example(const Experiment& e) {
     e.write_sites({"1", "gone", "2"}, site_line("1", 12) + site_line("1", 14, "GT", "T,A") +
                                           site_line("gone", 5) + site_line("2", 50, "A", "."));
-    e.write_reads({"1", "2", "M"},
-                  read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT", "??~??") +  // two SNPs
-                      read_line(0, "1", 11, "3M", "TAT", "CB:Z:y UB:Z:TT") +         // redundant
-                      read_line(kReverse, "1", 11, "2M", "TG", "CB:Z:y UB:Z:AA") +   // other base
-                      read_line(0, "1", 11, "1M1D1M", "TT", "CB:Z:x UB:Z:AA") +      // gapped
-                      read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:CC", "-") +      // quality 12
-                      read_line(0, "1", 12, "1M", "A", "CB:Z:x UB:Z:GG", ".") +      // quality 13
-                      read_line(1024, "1", 12, "1M", "A", "CB:Z:duplicate UB:Z:GG") +
-                      read_line(kReverse, "1", 13, "1M1I2M", "TTNT", "CB:Z:y UB:Z:TT") +
-                      read_line(0, "2", 1, "2S", "TT", "CB:Z:x UB:Z:unaligned") +
-                      read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"));
+    e.write_reads({"1", "2", "M"}, example_reads());
 }
 
 TEST(Pileup, WritesTheFourFilesAndTheTotals) {
@@ -408,6 +412,8 @@ std::vector<std::string> warnings_of(const RunResult& run) {
 TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
     const std::string unmapped = read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un");
     const std::string far_sites = site_line("1", 500) + site_line("1", 600);
+    std::string with_w = example_reads();
+    with_w.insert(with_w.find(kContigMRead), read_line(0, "2", 20, "2M", "TT", "CB:Z:w UB:Z:AA"));
     const struct {
         const char* command;
         Arguments options;
@@ -444,8 +450,40 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "",
          far_sites,
          "No read covers a site of in.vcf: 9 reads of in.sam passed the read filters, 8 of them "
-         "kept on the VCF's contigs, but none has a base at any of the 2 sites that the reads "
-         "reached. The VCF and the reads may be on different builds of the genome"},
+         "on the VCF's contigs, but no site of the VCF lies within a read. The VCF and the reads "
+         "may be on different builds of the genome"},
+        // The VCF declares a contig 1 without sites, and has a site on 2, which no read reaches.
+        {"digital-pileup",
+         {},
+         read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT") +
+             read_line(0, "1", 20, "5M", "TTCTG", "CB:Z:x UB:Z:TT"),
+         site_line("2", 50),
+         "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
+         "the VCF's contigs, but in.vcf has no site on 1, the contig that they lie on. Give the "
+         "sites of the contigs that the reads lie on"},
+        // Both sites lie in the gap of a spliced read, one between the ends of another.
+        {"dsc-dump",
+         {},
+         read_line(0, "1", 10, "2M10N2M", "TTTT", "CB:Z:y UB:Z:TT") +
+             read_line(0, "1", 12, "1M3N1M", "TT", "CB:Z:x UB:Z:TT"),
+         site_line("1", 14) + site_line("1", 15),
+         "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
+         "the VCF's contigs, but none has a base at a site, not even at the 2 sites within their "
+         "spans. The VCF and the reads may be on different builds of the genome"},
+        // The reads of y have bases at sites, but not the read of the list's droplet w.
+        {"dsc-pileup",
+         {"--group-list", "list"},
+         with_w,
+         "",
+         "No read covers a site of in.vcf: 10 reads of in.sam passed the read filters, but none of "
+         "the 1 of the barcodes of list has a base at a site, though reads of other barcodes have. "
+         "Check that list names the droplets of cells, or leave out --group-list"},
+        {"dsc-dump",
+         {"--group-list", "list"},
+         example_reads() + read_line(0, "M", 5, "2M", "TT", "CB:Z:w UB:Z:AA"),
+         "",
+         "10 reads of in.sam passed the read filters, but none of the 1 of the barcodes of list "
+         "lies on a contig of the VCF, though reads of other barcodes do. Check"},
         {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
         {"digital-pileup",
          {},
@@ -512,7 +550,7 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
         SCOPED_TRACE(c.command + (" " + testing::PrintToString(c.options)));
         const Experiment e;
         write_example(e);
-        e.write("list", "absent\n");
+        e.write("list", "absent\nw\n");
         if (!c.reads.empty()) e.write_reads({"1", "2", "M"}, c.reads == "\n" ? "" : c.reads);
         if (!c.sites.empty()) e.write_sites({"1", "2"}, c.sites);
         const RunResult run = e.produce(c.command, c.options);
@@ -588,6 +626,14 @@ TEST(Pileup, ARegionWithoutReadsSaysSo) {
     ASSERT_THAT(empty, Succeeds());
     EXPECT_THAT(warnings_of(empty), ElementsAre("in.bam holds no read in --region 2:40-60. Give a "
                                                 "region that the reads cover"));
+    // The 8 reads on contig 1, the duplicate among them.
+    const RunResult filtered = e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out",
+                                      "filtered", "--region", "1:1-5000", "--min-MQ", "61"});
+    ASSERT_THAT(filtered, Succeeds());
+    EXPECT_THAT(warnings_of(filtered),
+                ElementsAre(HasSubstr("0 of 8 reads of in.bam in --region 1:1-5000 passed the read "
+                                      "filters: 8 have a mapping quality below --min-MQ 61, 1 a "
+                                      "FLAG bit of --excl-flag 3844. Check")));
 }
 
 TEST(Pileup, ACapBelowTheMinimumQualityIsRefusedAtTheStart) {
