@@ -7,6 +7,7 @@
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
 #include "framework/utils.h"
+#include "hts/bcf_utils.h"
 #include "hts/hts_utils.h"
 #include "hts/reader_support.h"
 
@@ -148,6 +149,17 @@ void BCFFilteredReader::fail_contig_out_of_order(RecordPlace place) const {
     if (contigs_left_[place.rid]) fail_unsorted(place, last_place_);
     if (place < last_declared_place_) fail_unsorted(place, last_declared_place_);
     fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+}
+
+bool BCFFilteredReader::add_undeclared_contigs() {
+    if (std::exchange(undeclared_contigs_added_, true)) return false;
+    const std::string& name = cdr.chunk.file_name;
+    const bool is_chunked = bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos;
+    if (is_chunked || cdr.format.format != vcf || cdr.itr || name == "-") return false;
+    if (TabixIndex(tbx_index_load3(name.c_str(), nullptr, HTS_IDX_SILENT_FAIL))) return false;
+    if (add_contigs_of_records(name.c_str(), header()) == 0) return false;
+    ++cdr.header_changes;
+    return true;
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {

@@ -68,7 +68,10 @@ void SiteWindow::read_first_variant() {
           name, in_region.c_str());
 }
 
+/// Also matches anew once the header has all of the VCF's contigs, as its index would give them.
 void SiteWindow::match_declared_contigs() {
+    matched_contigs_ = 0;
+    last_matched_rid_ = last_matched_tid_ = kNoContig;
     tid_to_vcf_rid_.assign(sam_hdr_nref(read_header_), kNoContig);
     vcf_rid_to_tid_.assign(contig_count(variants_.header()), kNoContig);
     for (int32_t tid = 0; tid < sam_hdr_nref(read_header_); ++tid) {
@@ -114,6 +117,11 @@ void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const
             undeclared = strprintf(
                 " (the header of %s declares no contig %s, which comes after the declared ones)",
                 variants_.bcf_file_name.c_str(), name);
+    if (variants_.cdr.declared_contigs == 0)
+        undeclared = strprintf(
+            " (the header of %s declares no contig, so its contigs come in the order of its "
+            "records)",
+            variants_.bcf_file_name.c_str());
     error(
         "[E:%s] Your VCF/BCF files and SAM/BAM/CRAM files have different ordering of chromosomes. "
         "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s%s",
@@ -186,6 +194,9 @@ bool SiteWindow::may_hold_undeclared(int32_t tid) const {
 bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
     check_absent_contig(tid);
     if (tid == kNoContig) return false;
+    // Without its contig lines, a VCF may still hold the read's contig in records to come.
+    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof && variants_.add_undeclared_contigs())
+        match_declared_contigs();
     while (may_hold_undeclared(tid)) read_variant();
     read_rid_ = tid_to_vcf_rid_[tid];
     if (read_rid_ == kNoContig) return false;

@@ -260,6 +260,17 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
     e.write_sites({}, site_line("1", 5) + site_line("3", 5) + site_line("2", 5));
     EXPECT_THAT(e.produce("digital-pileup"),
                 FailsWith("has 2 before 3, but VCF/BCF file has 2 af"));
+
+    // The records of 1 come after the reads of 1 have passed, with an index and without.
+    e.write_sites({}, site_line("2", 5) + site_line("1", 5));
+    for (const Index index : {Index::kWithout, Index::kWith}) {
+        write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+        EXPECT_THAT(
+            e.run({"digital-pileup", "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
+            FailsWith("has 1 before 2, but VCF/BCF file has 1 after 2 (the header of "
+                      "in.vcf.gz declares no contig, so its contigs come in the order of "
+                      "its records)"));
+    }
 }
 
 TEST(Pileup, ChecksAGzipVcfWhoseEndItDoesNotNeed) {

@@ -143,6 +143,32 @@ TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
     expect_same_pileups(dir, "ac-R", "ac-A");
 }
 
+/// The text without its lines that hold `part`.
+std::string without_lines_of(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) == std::string::npos) kept += line + '\n';
+    return kept;
+}
+
+TEST_F(VcfForms, AContigThatTheHeaderDoesNotDeclareIsPiledUpAsIfItDid) {
+    // chr2 is the last contig, whose records the reads of chr1 never reach.
+    const TempDir& dir = *pool_;
+    dir.write("undeclared.vcf", without_lines_of(dir.read("sites.vcf.gz"), "ID=chr2"));
+    dir.write("undeclared-donors.vcf", without_lines_of(dir.read("donors.vcf.gz"), "ID=chr2"));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "undeclared.vcf", "undeclared"));
+    expect_same_pileups(dir, "undeclared", "plain");
+    EXPECT_THAT(dir.read("undeclared-direct.var.gz"), HasSubstr("\tchr2\t"));
+
+    for (const char* vcf : {"donors.vcf.gz", "undeclared-donors.vcf"})
+        ASSERT_THAT(dir.run_line(std::string("sorvane --sam pool.bam --vcf ") + vcf + " --out " +
+                                 vcf + "-sam"),
+                    Succeeds())
+            << vcf;
+    EXPECT_EQ(dir.read("undeclared-donors.vcf-sam.best"), dir.read("donors.vcf.gz-sam.best"));
+}
+
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
     // and the record after it out of order.
