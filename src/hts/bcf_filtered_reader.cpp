@@ -169,23 +169,31 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
           contig_label(header(), earlier.rid), earlier.pos1);
 }
 
-void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
-                                           const std::string& other_file) const {
+void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record) const {
     const char* contig = contig_label(header(), record.rid);
+    const char* reads = paired_reads.file_name.c_str();
+    const bool reads_lack_contig = paired_reads.has_contig && !paired_reads.has_contig(contig);
     std::string cause;
     if (record.rid < cdr.declared_contigs)
-        cause = strprintf("%s has no contig %s", other_file.c_str(), contig);
-    else if (other_file.empty())
+        cause = strprintf("%s has no contig %s", reads, contig);
+    else if (!reads_lack_contig)
         cause = strprintf("its header declares no contig %s", contig);
     else
-        cause = strprintf("its header declares no contig %s, which %s lacks too", contig,
-                          other_file.c_str());
+        cause = strprintf("its header declares no contig %s, which %s lacks too", contig, reads);
+    // The reference that the reads were aligned to has no such contig either.
+    const std::string cure =
+        reads_lack_contig
+            ? strprintf(
+                  ". The header's contig lines cannot mend this: leave the records of %s out "
+                  "of %s, since no read can cover them",
+                  contig, bcf_file_name.c_str())
+            : "";
     error(
         "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
         "not match to actual records. Rewrite the contig lines of the VCF header from the "
         "reference's FASTA index (.fai) to resolve this problem (%s has a record at %s:%" PRId64
-        ", and %s)",
-        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str());
+        ", and %s)%s",
+        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str(), cure.c_str());
 }
 
 /// Decodes and counts the next record of the input; false at the end.

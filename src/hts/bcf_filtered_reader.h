@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,9 +47,8 @@ public:
     bool add_undeclared_contigs();
 
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
-    /// not declare, or that `other_file` lacks, or both. The message names `shown` first.
-    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
-                                         const std::string& other_file = {}) const;
+    /// not declare, or that the paired reads lack, or both. The message names `shown` first.
+    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record) const;
 
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);
@@ -125,6 +125,13 @@ public:
         kByHeader,       // by the header's contig ids, then by position
     };
     RecordOrder required_order = RecordOrder::kAny;
+
+    /// The reads that the VCF is walked with, if any: a record on a contig that they lack too
+    /// cannot be mended in the header, only left out.
+    struct PairedReads {
+        std::string file_name;
+        std::function<bool(const char* contig)> has_contig;
+    } paired_reads;
 
     // Settings: the filters.
     bcf_vfilter_arg vfilter;

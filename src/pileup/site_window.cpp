@@ -31,6 +31,15 @@ std::string first_contigs(const Header* header, int32_t n_contigs) {
     });
 }
 
+/// The reads' id of a contig of that very name, or `kNoContig`: htslib also answers to a contig's
+/// alternative names, which do not count as a match.
+int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
+    const int32_t tid = sam_hdr_name2tid(read_header, name);
+    return tid >= 0 && std::strcmp(sam_hdr_tid2name(read_header, tid), name) == 0
+               ? tid
+               : SiteWindow::kNoContig;
+}
+
 }  // namespace
 
 SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_name,
@@ -43,6 +52,9 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
     // A record out of order means that the walk has passed over sites, and one that the site
     // filter drops shows it as well as any other.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
+    variants.paired_reads = {reads_name, [read_header](const char* contig) {
+                                 return read_contig_id(read_header, contig) != kNoContig;
+                             }};
     if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
     match_declared_contigs();
     if (rules.first_variant == FirstVariant::kBeforeNoMatchTest) read_first_variant();
@@ -92,13 +104,9 @@ void SiteWindow::match_discovered_contigs() {
     const bcf_hdr_t* header = variants_.header();
     for (auto rid = static_cast<int32_t>(vcf_rid_to_tid_.size()); rid < contig_count(header);
          ++rid) {
-        const char* name = bcf_hdr_id2name(header, rid);
-        const int32_t tid = sam_hdr_name2tid(read_header_, name);
-        // htslib also answers to a contig's alternative names, which do not count as a match.
-        const bool matched =
-            tid >= 0 && std::strcmp(sam_hdr_tid2name(read_header_, tid), name) == 0;
-        vcf_rid_to_tid_.push_back(matched ? tid : kNoContig);
-        if (!matched) continue;
+        const int32_t tid = read_contig_id(read_header_, bcf_hdr_id2name(header, rid));
+        vcf_rid_to_tid_.push_back(tid);
+        if (tid == kNoContig) continue;
         // The other commands stop at the next read, with a message about the header.
         if (rules_.absent_contig_check == AbsentContigCheck::kNone && tid < last_matched_tid_)
             fail_contig_order(tid, last_matched_tid_);
@@ -146,15 +154,15 @@ void SiteWindow::require_matched_contig() const {
         problem, names.c_str());
 }
 
-void SiteWindow::check_absent_contig(int32_t tid) const {
+void SiteWindow::check_absent_contig(int32_t tid) {
     if (newest_.rid <= last_matched_rid_) return;
     if (rules_.absent_contig_check == AbsentContigCheck::kNone) return;
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
-    const bool reads_lack_contig = vcf_rid_to_tid_[newest_.rid] == kNoContig;
-    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
-                                 reads_lack_contig ? reads_name_ : "");
+    // Records further on may show that the VCF is out of order, which explains this one.
+    check_rest_of_vcf();
+    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1});
 }
 
 void SiteWindow::read_variant() {

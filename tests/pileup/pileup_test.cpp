@@ -300,7 +300,10 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
         {start + site_line("9", 5) + site_line("9", 6), "", false},
         // Sorted, but htslib numbers the undeclared contig after the declared ones.
         {start + site_line("9", 5) + site_line("3", 7),
-         absent_contig("9", "in.vcf has a record at 9:5, and its header declares no contig 9"),
+         absent_contig("9",
+                       "in.vcf has a record at 9:5, and its header declares no contig 9, "
+                       "which in.sam lacks too") +
+             ". The header's contig lines cannot mend this: leave the records of 9 out of in.vcf",
          false},
     };
     for (const auto& c : cases) {
