@@ -136,7 +136,9 @@ void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const
         rules_.command.signature().c_str(), earlier, later, earlier, later, undeclared.c_str());
 }
 
-void SiteWindow::require_matched_contig() const {
+void SiteWindow::require_matched_contig() {
+    // A VCF without contig lines or an index names its contigs in its records alone.
+    if (matched_contigs_ == 0 && variants_.add_undeclared_contigs()) match_declared_contigs();
     if (matched_contigs_ > 0) return;
     const char* problem =
         "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "

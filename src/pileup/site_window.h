@@ -51,7 +51,7 @@ private:
     void read_first_variant();
     void match_declared_contigs();
     void match_discovered_contigs();
-    void require_matched_contig() const;
+    void require_matched_contig();
     void check_absent_contig(int32_t tid);
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 

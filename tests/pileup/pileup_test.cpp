@@ -254,8 +254,12 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
     for (const char* contig : {"1", "2", "3"})
         reads += read_line(0, contig, 5, "1M", "C", "CB:Z:x UB:Z:A");
     e.write_reads({"1", "2", "3"}, reads);
-    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
-    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
+    // As the contigs of an index would be, also where the reads' contigs are to be matched first.
+    for (const char* command : {"digital-pileup", "dsc-pileup"}) {
+        ASSERT_THAT(e.produce(command), Succeeds()) << command;
+        EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n")) << command;
+    }
+    EXPECT_THAT(e.produce("dsc-dump"), Succeeds());
 
     e.write_sites({}, site_line("1", 5) + site_line("3", 5) + site_line("2", 5));
     EXPECT_THAT(e.produce("digital-pileup"),
@@ -265,11 +269,12 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
     e.write_sites({}, site_line("2", 5) + site_line("1", 5));
     for (const Index index : {Index::kWithout, Index::kWith}) {
         write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
-        EXPECT_THAT(
-            e.run({"digital-pileup", "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
-            FailsWith("has 1 before 2, but VCF/BCF file has 1 after 2 (the header of "
-                      "in.vcf.gz declares no contig, so its contigs come in the order of "
-                      "its records)"));
+        for (const char* command : {"digital-pileup", "dsc-pileup", "dsc-dump"})
+            EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
+                        FailsWith("has 1 before 2, but VCF/BCF file has 1 after 2 (the header of "
+                                  "in.vcf.gz declares no contig, so its contigs come in the order "
+                                  "of its records)"))
+                << command;
     }
 }
 
