@@ -107,10 +107,9 @@ int first_alt_value(const char* tag, int n_values, bool first_given, const std::
     if (per_allele && n_values > 0 && n_values < n_expected && first_given)
         error(
             "The INFO field %s at %s of %s has %d value%s, fewer than the %d alleles of the "
-            "record: "
-            "its header declares %s Number=R, which gives the REF allele's value first and then "
-            "one for each ALT allele. Give a value for each allele, REF first, or declare %s "
-            "Number=A in the header if the values are the ALT alleles' alone",
+            "record: its header declares %s Number=R, which gives the REF allele's value first "
+            "and then one for each ALT allele. Give a value for each allele, REF first, or "
+            "declare %s Number=A in the header if the values are the ALT alleles' alone",
             tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_values == 1 ? "" : "s",
             n_expected, tag, tag);
     return per_allele ? 1 : 0;

@@ -39,11 +39,11 @@ void append_line(bcf_hdr_t* header, const std::string& line) {
         error("Cannot add the line %s to a VCF header", line.c_str());
 }
 
-/// Appends a contig line for each of `names` that the header lacks, in their order, and tells
-/// how many it added.
 const char* text_of(const char* name) { return name; }
 const char* text_of(const std::string& name) { return name.c_str(); }
 
+/// Appends a contig line for each of `names` that the header lacks, in their order, and tells
+/// how many it added.
 template <class Names>
 int32_t add_contigs(bcf_hdr_t* header, const Names& names, const char* source) {
     int32_t added = 0;
