@@ -190,13 +190,12 @@ void BCFChunkedReader::fail_without_random_access() const {
         target_loci.empty() ? "reading it by position" : targets_text(target_loci);
     const std::string cure =
         format.compression == no_compression
-            ? strprintf("Run `bgzip %s`, then `tabix -p vcf %s.gz`, and give %s.gz", name, name,
-                        name)
-            : "It is compressed otherwise: decompress it, compress it with bgzip, and index that "
-              "with `tabix -p vcf`";
+            ? strprintf("run bgzip %s, then tabix -p vcf %s.gz, and give %s.gz", name, name, name)
+            : "it is compressed otherwise, so decompress it, compress it with bgzip, and index "
+              "that with tabix -p vcf";
     error(
         "[E:%s] no random access support for non-BGZF VCF file: %s (%s needs an index, and a VCF "
-        "can have one only when bgzip compressed it. %s)",
+        "can have one only when bgzip compressed it: %s)",
         "bool BCFChunkedReader::load_index()", name, wanted.c_str(), cure.c_str());
 }
 

@@ -117,9 +117,9 @@ TEST(Dump, ARegionThatCannotBeReadSaysWhy) {
          "bare.vcf.gz.tbi)"},
         {"in.vcf", "1:1-10",
          "no random access support for non-BGZF VCF file: in.vcf (the region 1:1-10 needs an "
-         "index, and a VCF can have one only when bgzip compressed it. Run `bgzip in.vcf`, then "
-         "`tabix -p vcf in.vcf.gz`, and give in.vcf.gz)"},
-        {"gzip.vcf.gz", "1:1-10", "It is compressed otherwise: decompress it, compress it with"},
+         "index, and a VCF can have one only when bgzip compressed it: run bgzip in.vcf, then "
+         "tabix -p vcf in.vcf.gz, and give in.vcf.gz)"},
+        {"gzip.vcf.gz", "1:1-10", "it is compressed otherwise, so decompress it, compress it with"},
         {"in.bcf", "5:1-10",
          "] no informative interval found in the region 5:1-10 of in.bam: in.bam has no contig 5 "
          "(its contigs are 1, 2)\n"},
