@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <filesystem>
 #include <utility>
 
 #include "framework/Error.h"
@@ -155,7 +156,11 @@ bool BCFFilteredReader::add_undeclared_contigs() {
     if (std::exchange(undeclared_contigs_added_, true)) return false;
     const std::string& name = cdr.chunk.file_name;
     const bool is_chunked = bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos;
-    if (is_chunked || cdr.format.format != vcf || cdr.itr || name == "-") return false;
+    // A pipe cannot be read twice.
+    std::error_code failure;
+    if (is_chunked || cdr.format.format != vcf || cdr.itr ||
+        !std::filesystem::is_regular_file(name, failure))
+        return false;
     if (TabixIndex(tbx_index_load3(name.c_str(), nullptr, HTS_IDX_SILENT_FAIL))) return false;
     if (add_contigs_of_records(name.c_str(), header()) == 0) return false;
     ++cdr.header_changes;

@@ -52,6 +52,7 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
     // A record out of order means that the walk has passed over sites, and one that the site
     // filter drops shows it as well as any other.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
+    passed_over_.assign(sam_hdr_nref(read_header), false);
     variants.paired_reads = {reads_name, [read_header](const char* contig) {
                                  return read_contig_id(read_header, contig) != kNoContig;
                              }};
@@ -182,8 +183,14 @@ void SiteWindow::take_variant() {
 }
 
 void SiteWindow::check_rest_of_vcf() {
-    while (variants_.read_place()) {
-        // The reader checks the order of each.
+    // The reader checks the order of each.
+    while (const std::optional<RecordPlace> place = variants_.read_place()) {
+        // The reads of a contig that the header lacked and the VCF had yet to reach, as a pipe
+        // that cannot be read ahead for its contigs, were passed over.
+        if (place->rid < std::ssize(vcf_rid_to_tid_)) continue;
+        const char* name = contig_label(variants_.header(), place->rid);
+        const int32_t tid = read_contig_id(read_header_, name);
+        if (tid != kNoContig && passed_over_[tid]) variants_.fail_absent_contig(name, *place);
     }
 }
 
@@ -209,7 +216,10 @@ bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
         match_declared_contigs();
     while (may_hold_undeclared(tid)) read_variant();
     read_rid_ = tid_to_vcf_rid_[tid];
-    if (read_rid_ == kNoContig) return false;
+    if (read_rid_ == kNoContig) {
+        if (!variants_.eof) passed_over_[tid] = true;
+        return false;
+    }
 
     // Reads arrive sorted, so a site before this read is never needed again.
     drop_before(read_rid_, span.beg1);

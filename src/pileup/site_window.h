@@ -77,6 +77,7 @@ private:
     Site newest_{kNoContig, 0, 0, 0, 0};
     int32_t read_rid_ = kNoContig;
     int32_t next_id_ = 0;
+    std::vector<bool> passed_over_;  // by read contig: reads left out before the VCF's end
 };
 
 }  // namespace tessary

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
@@ -275,6 +279,30 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
                                   "in.vcf.gz declares no contig, so its contigs come in the order "
                                   "of its records)"))
                 << command;
+    }
+}
+
+TEST(Pileup, RefusesAPipedVcfWhoseUndeclaredContigTheReadsHadPassed) {
+    // A file is read ahead for its contigs, but a pipe cannot be: the reads of 2 come before the
+    // VCF has got there.
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 5) + site_line("1", 900) + site_line("2", 5));
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
+    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
+
+    const std::string pipe = e.path("pipe.vcf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* command : {"digital-pileup", "dsc-pileup", "dsc-dump"}) {
+        std::thread writer([&] { std::ofstream(pipe) << e.read("in.vcf"); });
+        const RunResult run =
+            e.run({command, "--sam", "in.sam", "--vcf", "pipe.vcf", "--out", "piped"});
+        writer.join();
+        EXPECT_THAT(run, FailsWith(absent_contig("2",
+                                                 "pipe.vcf has a record at 2:5, and its "
+                                                 "header declares no contig 2")))
+            << command;
     }
 }
 
