@@ -176,11 +176,27 @@ bool BCFChunkedReader::load_index() {
     } else if (format.compression == bgzf) {
         tbx.reset(tbx_index_load(name));
     } else {
-        error("[E:%s] no random access support for non-BGZF VCF file: %s\n", kSignature, name);
+        fail_without_random_access();
     }
     if (idx || tbx) return true;
     warning("[E:%s] index cannot be loaded for %s for random access\n", kSignature, name);
     return false;
+}
+
+/// A VCF that is not BGZF-compressed can have no index, so it cannot be read by position.
+void BCFChunkedReader::fail_without_random_access() const {
+    const char* name = chunk.file_name.c_str();
+    const std::string wanted =
+        target_loci.empty() ? "reading it by position" : targets_text(target_loci);
+    const std::string cure =
+        format.compression == no_compression
+            ? strprintf("run bgzip %s, then tabix -p vcf %s.gz, and give %s.gz", name, name, name)
+            : "it is compressed otherwise, so decompress it, compress it with bgzip, and index "
+              "that with tabix -p vcf";
+    error(
+        "[E:%s] no random access support for non-BGZF VCF file: %s (%s needs an index, and a VCF "
+        "can have one only when bgzip compressed it: %s)",
+        "bool BCFChunkedReader::load_index()", name, wanted.c_str(), cure.c_str());
 }
 
 /// Tries the current target and then the later ones.

@@ -100,6 +100,7 @@ private:
     bool open_existing_file();
     void read_header();
     [[noreturn]] void fail_unreadable_targets(bool indexed) const;
+    [[noreturn]] void fail_without_random_access() const;
     bool query_first_usable_target();
     bool query(const std::string& region);
     bool go_to_next_stretch();

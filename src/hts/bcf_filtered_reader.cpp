@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <filesystem>
 #include <utility>
 
 #include "framework/Error.h"
 #include "framework/tsv_reader.h"
 #include "framework/utils.h"
+#include "hts/bcf_utils.h"
 #include "hts/hts_utils.h"
 #include "hts/reader_support.h"
 
@@ -150,6 +152,21 @@ void BCFFilteredReader::fail_contig_out_of_order(RecordPlace place) const {
     fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
 }
 
+bool BCFFilteredReader::add_undeclared_contigs() {
+    if (std::exchange(undeclared_contigs_added_, true)) return false;
+    const std::string& name = cdr.chunk.file_name;
+    const bool is_chunked = bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos;
+    // A pipe cannot be read twice.
+    std::error_code failure;
+    if (is_chunked || cdr.format.format != vcf || cdr.itr ||
+        !std::filesystem::is_regular_file(name, failure))
+        return false;
+    if (TabixIndex(tbx_index_load3(name.c_str(), nullptr, HTS_IDX_SILENT_FAIL))) return false;
+    if (add_contigs_of_records(name.c_str(), header()) == 0) return false;
+    ++cdr.header_changes;
+    return true;
+}
+
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
     error("%s is not sorted in the order of its header's contigs: %s:%" PRId64
           " comes after %s:%" PRId64,
@@ -157,23 +174,31 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
           contig_label(header(), earlier.rid), earlier.pos1);
 }
 
-void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
-                                           const std::string& other_file) const {
+void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record) const {
     const char* contig = contig_label(header(), record.rid);
+    const char* reads = paired_reads.file_name.c_str();
+    const bool reads_lack_contig = paired_reads.has_contig && !paired_reads.has_contig(contig);
     std::string cause;
     if (record.rid < cdr.declared_contigs)
-        cause = strprintf("%s has no contig %s", other_file.c_str(), contig);
-    else if (other_file.empty())
+        cause = strprintf("%s has no contig %s", reads, contig);
+    else if (!reads_lack_contig)
         cause = strprintf("its header declares no contig %s", contig);
     else
-        cause = strprintf("its header declares no contig %s, which %s lacks too", contig,
-                          other_file.c_str());
+        cause = strprintf("its header declares no contig %s, which %s lacks too", contig, reads);
+    // The reference that the reads were aligned to has no such contig either.
+    const std::string cure =
+        reads_lack_contig
+            ? strprintf(
+                  ". The header's contig lines cannot mend this: leave the records of %s out "
+                  "of %s, since no read can cover them",
+                  contig, bcf_file_name.c_str())
+            : "";
     error(
         "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
         "not match to actual records. Rewrite the contig lines of the VCF header from the "
         "reference's FASTA index (.fai) to resolve this problem (%s has a record at %s:%" PRId64
-        ", and %s)",
-        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str());
+        ", and %s)%s",
+        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str(), cure.c_str());
 }
 
 /// Decodes and counts the next record of the input; false at the end.

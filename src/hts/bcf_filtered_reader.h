@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,10 +41,14 @@ public:
     /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
     std::optional<RecordPlace> read_place();
 
+    /// Gives the header, once, the contigs that the records use and that neither its lines nor an
+    /// index declare, as an index would have. Only a single VCF read without an index may lack
+    /// them; others have their contigs already. Tells whether it added any.
+    bool add_undeclared_contigs();
+
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
-    /// not declare, or that `other_file` lacks, or both. The message names `shown` first.
-    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
-                                         const std::string& other_file = {}) const;
+    /// not declare, or that the paired reads lack, or both. The message names `shown` first.
+    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record) const;
 
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);
@@ -120,6 +125,13 @@ public:
         kByHeader,       // by the header's contig ids, then by position
     };
     RecordOrder required_order = RecordOrder::kAny;
+
+    /// The reads that the VCF is walked with, if any: a record on a contig that they lack too
+    /// cannot be mended in the header, only left out.
+    struct PairedReads {
+        std::string file_name;
+        std::function<bool(const char* contig)> has_contig;
+    } paired_reads;
 
     // Settings: the filters.
     bcf_vfilter_arg vfilter;
@@ -206,6 +218,7 @@ private:
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
     int64_t header_changes_seen_ = 0;
+    bool undeclared_contigs_added_ = false;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input
     RecordPlace last_declared_place_{-1, 0};    // the same on a contig that the header declares
     std::vector<bool> contigs_left_;            // by id: a later record lay on another contig

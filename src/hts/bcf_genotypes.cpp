@@ -89,9 +89,11 @@ bool is_per_allele(const bcf_hdr_t* hdr, const char* tag) {
 
 /// The index of the first ALT allele's value among those of the INFO field `tag`. Fatal when the
 /// field has more values than the record has ALT alleles, or alleles for Number=R. htslib splits
-/// the values at every comma, so a decimal comma makes AF=0,5 the values 0 and 5.
-int first_alt_value(const char* tag, int n_values, const std::string& vcf, const bcf_hdr_t* hdr,
-                    const bcf1_t* rec) {
+/// the values at every comma, so a decimal comma makes AF=0,5 the values 0 and 5. For Number=R, a
+/// field that gives a value but not one for each allele is fatal too: its one value may be the
+/// ALT's, which the REF's place would hide. A lone '.' is a missing field.
+int first_alt_value(const char* tag, int n_values, bool first_given, const std::string& vcf,
+                    const bcf_hdr_t* hdr, const bcf1_t* rec) {
     const int n_alt = rec->n_allele - 1;
     const bool per_allele = is_per_allele(hdr, tag);
     const int n_expected = per_allele ? n_alt + 1 : n_alt;
@@ -102,6 +104,14 @@ int first_alt_value(const char* tag, int n_values, const std::string& vcf, const
             tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_expected,
             per_allele ? "alleles" : (n_alt == 1 ? "ALT allele" : "ALT alleles"),
             per_allele ? "allele, REF first, as its header's Number=R says" : "ALT allele");
+    if (per_allele && n_values > 0 && n_values < n_expected && first_given)
+        error(
+            "The INFO field %s at %s of %s has %d value%s, fewer than the %d alleles of the "
+            "record: its header declares %s Number=R, which gives the REF allele's value first "
+            "and then one for each ALT allele. Give a value for each allele, REF first, or "
+            "declare %s Number=A in the header if the values are the ALT alleles' alone",
+            tag, position_label(hdr, rec).c_str(), vcf.c_str(), n_values, n_values == 1 ? "" : "s",
+            n_expected, tag, tag);
     return per_allele ? 1 : 0;
 }
 
@@ -349,7 +359,8 @@ double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* re
 
 double BCFFilteredReader::af_from_info(bcf_hdr_t* hdr, bcf1_t* rec) {
     const int n_af = bcf_get_info_float(hdr, rec, "AF", &info_floats_.data, &info_floats_.capacity);
-    const int alt_af = first_alt_value("AF", n_af, bcf_file_name, hdr, rec);
+    const int alt_af = first_alt_value("AF", n_af, n_af > 0 && is_present(info_floats_[0]),
+                                       bcf_file_name, hdr, rec);
     if (n_af > alt_af && is_present(info_floats_[alt_af])) return info_floats_[alt_af];
 
     notice(
@@ -357,7 +368,9 @@ double BCFFilteredReader::af_from_info(bcf_hdr_t* hdr, bcf1_t* rec) {
     const auto required_count = [&](const char* tag, bool per_alt) {
         const int n_values =
             bcf_get_info_int32(hdr, rec, tag, &info_ints_.data, &info_ints_.capacity);
-        const int used = per_alt ? first_alt_value(tag, n_values, bcf_file_name, hdr, rec) : 0;
+        const bool first_given = n_values > 0 && is_present(info_ints_[0]);
+        const int used =
+            per_alt ? first_alt_value(tag, n_values, first_given, bcf_file_name, hdr, rec) : 0;
         if (n_values > used && is_present(info_ints_[used])) return info_ints_[used];
         unpack(rec, BCF_UN_STR);
         error("Cannot find %s field from INFO field at %s:%" PRId64, tag,

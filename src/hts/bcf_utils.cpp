@@ -1,6 +1,8 @@
 #include "hts/bcf_utils.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -37,16 +39,30 @@ void append_line(bcf_hdr_t* header, const std::string& line) {
         error("Cannot add the line %s to a VCF header", line.c_str());
 }
 
+const char* text_of(const char* name) { return name; }
+const char* text_of(const std::string& name) { return name.c_str(); }
+
+/// Appends a contig line for each of `names` that the header lacks, in their order, and tells
+/// how many it added.
+template <class Names>
+int32_t add_contigs(bcf_hdr_t* header, const Names& names, const char* source) {
+    int32_t added = 0;
+    for (const auto& name : names) {
+        if (bcf_hdr_name2id(header, text_of(name)) >= 0) continue;
+        append_line(header, strprintf("##contig=<ID=%s>", text_of(name)));
+        ++added;
+    }
+    if (bcf_hdr_sync(header) != 0) error("Cannot add the contigs of %s", source);
+    return added;
+}
+
 /// Adds the contigs that a VCF's tabix index lists and its header lacks, as htslib does when it
 /// reads the header itself: a VCF without contig lines can be read by its index's.
 void add_indexed_contigs(htsFile* file, bcf_hdr_t* header) {
     const TabixIndex index(
         tbx_index_load3(file->fn, nullptr, HTS_IDX_SAVE_REMOTE | HTS_IDX_SILENT_FAIL));
     if (!index) return;
-    for (const char* name : tabix_contigs(index.get()))
-        if (bcf_hdr_name2id(header, name) < 0)
-            append_line(header, strprintf("##contig=<ID=%s>", name));
-    if (bcf_hdr_sync(header) != 0) error("Cannot add the contigs of the index of %s", file->fn);
+    add_contigs(header, tabix_contigs(index.get()), strprintf("the index of %s", file->fn).c_str());
 }
 
 /// A VCF's header from its lines up to #CHROM; null when there is none. `declared_contigs` tells
@@ -91,6 +107,28 @@ std::vector<const char*> tabix_contigs(tbx_t* index) {
     // An index of no contig may give no array at all.
     if (!names) return {};
     return {names.get(), names.get() + n_names};
+}
+
+int32_t add_contigs_of_records(const char* path, bcf_hdr_t* header) {
+    const HtsFile file(hts_open(path, "r"));
+    if (!file) error("Cannot open %s: %s", path, std::strerror(errno));
+    // Contigs come together in a sorted file, so a name is looked up when it changes alone.
+    std::vector<std::string> names;
+    std::string last;
+    KString line;
+    int result = 0;
+    while ((result = hts_getline(file.get(), '\n', &line)) >= 0) {
+        const std::string_view text = line.view();
+        if (text.empty() || text.starts_with('#')) continue;
+        const std::string_view contig = text.substr(0, text.find('\t'));
+        if (contig == last) continue;
+        last.assign(contig);
+        if (bcf_hdr_name2id(header, last.c_str()) < 0 &&
+            std::ranges::find(names, last) == names.end())
+            names.push_back(last);
+    }
+    if (result < -1) error("Cannot read %s to find the contigs of its records", path);
+    return add_contigs(header, names, path);
 }
 
 BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs) {

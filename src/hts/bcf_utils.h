@@ -18,6 +18,10 @@ BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs = nullptr);
 /// The contigs that a tabix index lists, in its order. The names belong to the index.
 std::vector<const char*> tabix_contigs(tbx_t* index);
 
+/// Reads a VCF's records for their contigs alone, and adds those that the header lacks, in the
+/// order of the records, as reading them would. Answers how many it added.
+int32_t add_contigs_of_records(const char* path, bcf_hdr_t* header);
+
 /// The name of the record's contig: null for a negative id, fatal for one beyond the header's.
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record);
 

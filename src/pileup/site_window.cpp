@@ -31,6 +31,15 @@ std::string first_contigs(const Header* header, int32_t n_contigs) {
     });
 }
 
+/// The reads' id of a contig of that very name, or `kNoContig`: htslib also answers to a contig's
+/// alternative names, which do not count as a match.
+int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
+    const int32_t tid = sam_hdr_name2tid(read_header, name);
+    return tid >= 0 && std::strcmp(sam_hdr_tid2name(read_header, tid), name) == 0
+               ? tid
+               : SiteWindow::kNoContig;
+}
+
 }  // namespace
 
 SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_name,
@@ -43,6 +52,10 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
     // A record out of order means that the walk has passed over sites, and one that the site
     // filter drops shows it as well as any other.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
+    passed_over_.assign(sam_hdr_nref(read_header), false);
+    variants.paired_reads = {reads_name, [read_header](const char* contig) {
+                                 return read_contig_id(read_header, contig) != kNoContig;
+                             }};
     if (rules.first_variant == FirstVariant::kBeforeContigs) read_first_variant();
     match_declared_contigs();
     if (rules.first_variant == FirstVariant::kBeforeNoMatchTest) read_first_variant();
@@ -68,7 +81,10 @@ void SiteWindow::read_first_variant() {
           name, in_region.c_str());
 }
 
+/// Also matches anew once the header has all of the VCF's contigs, as its index would give them.
 void SiteWindow::match_declared_contigs() {
+    matched_contigs_ = 0;
+    last_matched_rid_ = last_matched_tid_ = kNoContig;
     tid_to_vcf_rid_.assign(sam_hdr_nref(read_header_), kNoContig);
     vcf_rid_to_tid_.assign(contig_count(variants_.header()), kNoContig);
     for (int32_t tid = 0; tid < sam_hdr_nref(read_header_); ++tid) {
@@ -89,13 +105,9 @@ void SiteWindow::match_discovered_contigs() {
     const bcf_hdr_t* header = variants_.header();
     for (auto rid = static_cast<int32_t>(vcf_rid_to_tid_.size()); rid < contig_count(header);
          ++rid) {
-        const char* name = bcf_hdr_id2name(header, rid);
-        const int32_t tid = sam_hdr_name2tid(read_header_, name);
-        // htslib also answers to a contig's alternative names, which do not count as a match.
-        const bool matched =
-            tid >= 0 && std::strcmp(sam_hdr_tid2name(read_header_, tid), name) == 0;
-        vcf_rid_to_tid_.push_back(matched ? tid : kNoContig);
-        if (!matched) continue;
+        const int32_t tid = read_contig_id(read_header_, bcf_hdr_id2name(header, rid));
+        vcf_rid_to_tid_.push_back(tid);
+        if (tid == kNoContig) continue;
         // The other commands stop at the next read, with a message about the header.
         if (rules_.absent_contig_check == AbsentContigCheck::kNone && tid < last_matched_tid_)
             fail_contig_order(tid, last_matched_tid_);
@@ -114,13 +126,20 @@ void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const
             undeclared = strprintf(
                 " (the header of %s declares no contig %s, which comes after the declared ones)",
                 variants_.bcf_file_name.c_str(), name);
+    if (variants_.cdr.declared_contigs == 0)
+        undeclared = strprintf(
+            " (the header of %s declares no contig, so its contigs come in the order of its "
+            "records)",
+            variants_.bcf_file_name.c_str());
     error(
         "[E:%s] Your VCF/BCF files and SAM/BAM/CRAM files have different ordering of chromosomes. "
         "SAM/BAM/CRAM file has %s before %s, but VCF/BCF file has %s after %s%s",
         rules_.command.signature().c_str(), earlier, later, earlier, later, undeclared.c_str());
 }
 
-void SiteWindow::require_matched_contig() const {
+void SiteWindow::require_matched_contig() {
+    // A VCF without contig lines or an index names its contigs in its records alone.
+    if (matched_contigs_ == 0 && variants_.add_undeclared_contigs()) match_declared_contigs();
     if (matched_contigs_ > 0) return;
     const char* problem =
         "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "
@@ -138,15 +157,15 @@ void SiteWindow::require_matched_contig() const {
         problem, names.c_str());
 }
 
-void SiteWindow::check_absent_contig(int32_t tid) const {
+void SiteWindow::check_absent_contig(int32_t tid) {
     if (newest_.rid <= last_matched_rid_) return;
     if (rules_.absent_contig_check == AbsentContigCheck::kNone) return;
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
-    const bool reads_lack_contig = vcf_rid_to_tid_[newest_.rid] == kNoContig;
-    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1},
-                                 reads_lack_contig ? reads_name_ : "");
+    // Records further on may show that the VCF is out of order, which explains this one.
+    check_rest_of_vcf();
+    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1});
 }
 
 void SiteWindow::read_variant() {
@@ -166,8 +185,14 @@ void SiteWindow::take_variant() {
 }
 
 void SiteWindow::check_rest_of_vcf() {
-    while (variants_.read_place()) {
-        // The reader checks the order of each.
+    // The reader checks the order of each.
+    while (const std::optional<RecordPlace> place = variants_.read_place()) {
+        // The reads of a contig that the header lacked and the VCF had yet to reach, as a pipe
+        // that cannot be read ahead for its contigs, were passed over.
+        if (place->rid < std::ssize(vcf_rid_to_tid_)) continue;
+        const char* name = contig_label(variants_.header(), place->rid);
+        const int32_t tid = read_contig_id(read_header_, name);
+        if (tid != kNoContig && passed_over_[tid]) variants_.fail_absent_contig(name, *place);
     }
 }
 
@@ -188,9 +213,15 @@ bool SiteWindow::may_hold_undeclared(int32_t tid) const {
 bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
     check_absent_contig(tid);
     if (tid == kNoContig) return false;
+    // Without its contig lines, a VCF may still hold the read's contig in records to come.
+    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof && variants_.add_undeclared_contigs())
+        match_declared_contigs();
     while (may_hold_undeclared(tid)) read_variant();
     read_rid_ = tid_to_vcf_rid_[tid];
-    if (read_rid_ == kNoContig) return false;
+    if (read_rid_ == kNoContig) {
+        if (!variants_.eof) passed_over_[tid] = true;
+        return false;
+    }
 
     // Reads arrive sorted, so a site before this read is never needed again.
     drop_before(read_rid_, span.beg1);

@@ -56,8 +56,8 @@ private:
     void read_first_variant();
     void match_declared_contigs();
     void match_discovered_contigs();
-    void require_matched_contig() const;
-    void check_absent_contig(int32_t tid) const;
+    void require_matched_contig();
+    void check_absent_contig(int32_t tid);
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 
     void read_variant();
@@ -83,6 +83,7 @@ private:
     int32_t read_rid_ = kNoContig;
     int32_t next_id_ = 0;
     std::vector<bool> contigs_with_sites_;  // by VCF contig
+    std::vector<bool> passed_over_;         // by read contig: reads left out before the VCF's end
 };
 
 }  // namespace tessary

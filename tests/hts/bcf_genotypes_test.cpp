@@ -230,16 +230,17 @@ TEST_F(Genotypes, AlleleFrequencyByTheNumberOfItsHeader) {
         const char *number, *columns;
         double af;
     } cases[] = {
-        {"R", "G . . AF=0.875,0.125", 0.125},       {"R", "G,T . . AF=0.5,0.25,0.25", 0.25},
-        {"R", "G . . AF=0.875;AC=7,1;AN=8", 0.125},  // REF alone: as if AF were missing
-        {"R", "G . . AC=6,2;AN=8", 0.25},           {"1", "G . . AF=0.125;AC=1;AN=8", 0.125},
+        {"R", "G . . AF=0.875,0.125", 0.125},     {"R", "G,T . . AF=0.5,0.25,0.25", 0.25},
+        {"R", "G . . AF=.;AC=7,1;AN=8", 0.125},  // a missing AF
+        {"R", "G . . AC=6,2;AN=8", 0.25},         {"1", "G . . AF=0.125;AC=1;AN=8", 0.125},
         {".", "G . . AF=0.125;AC=1;AN=8", 0.125},
     };
     for (const auto& c : cases)
         EXPECT_EQ(load_declared(c.number, c.columns).calculate_af(true), c.af) << c.columns;
 
     const struct {
-        const char *number, *columns, *message;
+        const char *number, *columns;
+        std::string message;
     } too_many[] = {
         {"R", "G . . AF=0.5,0.25,0.25",
          "has 3 values, more than the 2 alleles of the record. Give one value for each allele, "
@@ -247,6 +248,13 @@ TEST_F(Genotypes, AlleleFrequencyByTheNumberOfItsHeader) {
         {"R", "G . . AC=6,1,1;AN=8", "AC at 1:100 of"},
         {".", "G . . AF=0,5", "has 2 values, more than the 1 ALT allele of the record"},
         {"1", "G . . AF=0,5", "has 2 values, more than the 1 ALT allele of the record"},
+        // One value where Number=R asks for two may be the ALT allele's alone.
+        {"R", "G . . AF=0.125;AC=1,7;AN=8",
+         "The INFO field AF at 1:100 of " + dir.path("in.vcf") +
+             " has 1 value, fewer than the 2 alleles of the record: its header declares AF "
+             "Number=R, which gives the REF allele's value first"},
+        {"R", "G,T . . AF=0.5,0.25", "AF at 1:100 of"},
+        {"R", "G . . AC=1;AN=8", "The INFO field AC at 1:100 of"},
     };
     for (const auto& c : too_many)
         EXPECT_THAT(fatal_message([&] { load_declared(c.number, c.columns).calculate_af(true); }),

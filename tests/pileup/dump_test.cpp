@@ -102,6 +102,7 @@ TEST(Dump, ARegionThatCannotBeReadSaysWhy) {
     write_variants(e, "in.bcf", e.read("in.vcf"), Index::kWith);
     write_variants(e, "in.vcf.gz", e.read("in.vcf"), Index::kWith);
     write_variants(e, "bare.vcf.gz", e.read("in.vcf"));
+    e.write_gzip("gzip.vcf.gz", e.read("in.vcf"));
     const struct {
         const char *sites, *region;
         std::string message;
@@ -114,6 +115,11 @@ TEST(Dump, ARegionThatCannotBeReadSaysWhy) {
          "no overlapping interval found in : bare.vcf.gz (the region 1:1-10 can be read only "
          "through an index, and bare.vcf.gz has none. Index it, and keep the index beside it as "
          "bare.vcf.gz.tbi)"},
+        {"in.vcf", "1:1-10",
+         "no random access support for non-BGZF VCF file: in.vcf (the region 1:1-10 needs an "
+         "index, and a VCF can have one only when bgzip compressed it: run bgzip in.vcf, then "
+         "tabix -p vcf in.vcf.gz, and give in.vcf.gz)"},
+        {"gzip.vcf.gz", "1:1-10", "it is compressed otherwise, so decompress it, compress it with"},
         {"in.bcf", "5:1-10",
          "] no informative interval found in the region 5:1-10 of in.bam: in.bam has no contig 5 "
          "(its contigs are 1, 2)\n"},

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
@@ -258,12 +262,52 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
     for (const char* contig : {"1", "2", "3"})
         reads += read_line(0, contig, 5, "1M", "C", "CB:Z:x UB:Z:A");
     e.write_reads({"1", "2", "3"}, reads);
-    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
-    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
+    // As the contigs of an index would be, also where the reads' contigs are to be matched first.
+    for (const char* command : {"digital-pileup", "dsc-pileup"}) {
+        ASSERT_THAT(e.produce(command), Succeeds()) << command;
+        EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n")) << command;
+    }
+    EXPECT_THAT(e.produce("dsc-dump"), Succeeds());
 
     e.write_sites({}, site_line("1", 5) + site_line("3", 5) + site_line("2", 5));
     EXPECT_THAT(e.produce("digital-pileup"),
                 FailsWith("has 2 before 3, but VCF/BCF file has 2 af"));
+
+    // The records of 1 come after the reads of 1 have passed, with an index and without.
+    e.write_sites({}, site_line("2", 5) + site_line("1", 5));
+    for (const Index index : {Index::kWithout, Index::kWith}) {
+        write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+        for (const char* command : {"digital-pileup", "dsc-pileup", "dsc-dump"})
+            EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
+                        FailsWith("has 1 before 2, but VCF/BCF file has 1 after 2 (the header of "
+                                  "in.vcf.gz declares no contig, so its contigs come in the order "
+                                  "of its records)"))
+                << command;
+    }
+}
+
+TEST(Pileup, RefusesAPipedVcfWhoseUndeclaredContigTheReadsHadPassed) {
+    // A file is read ahead for its contigs, but a pipe cannot be: the reads of 2 come before the
+    // VCF has got there.
+    const Experiment e;
+    e.write_sites({"1"}, site_line("1", 5) + site_line("1", 900) + site_line("2", 5));
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
+    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
+
+    const std::string pipe = e.path("pipe.vcf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* command : {"digital-pileup", "dsc-pileup", "dsc-dump"}) {
+        std::thread writer([&] { std::ofstream(pipe) << e.read("in.vcf"); });
+        const RunResult run =
+            e.run({command, "--sam", "in.sam", "--vcf", "pipe.vcf", "--out", "piped"});
+        writer.join();
+        EXPECT_THAT(run, FailsWith(absent_contig("2",
+                                                 "pipe.vcf has a record at 2:5, and its "
+                                                 "header declares no contig 2")))
+            << command;
+    }
 }
 
 TEST(Pileup, ChecksAGzipVcfWhoseEndItDoesNotNeed) {
@@ -293,7 +337,10 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
         {start + site_line("9", 5) + site_line("9", 6), "", false},
         // Sorted, but htslib numbers the undeclared contig after the declared ones.
         {start + site_line("9", 5) + site_line("3", 7),
-         absent_contig("9", "in.vcf has a record at 9:5, and its header declares no contig 9"),
+         absent_contig("9",
+                       "in.vcf has a record at 9:5, and its header declares no contig 9, "
+                       "which in.sam lacks too") +
+             ". The header's contig lines cannot mend this: leave the records of 9 out of in.vcf",
          false},
     };
     for (const auto& c : cases) {

@@ -143,13 +143,39 @@ TEST_F(VcfForms, AFieldWithTheRefValueFirstGivesThePileupOfOneWithout) {
     expect_same_pileups(dir, "ac-R", "ac-A");
 }
 
+/// The text without its lines that hold `part`.
+std::string without_lines_of(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) == std::string::npos) kept += line + '\n';
+    return kept;
+}
+
+TEST_F(VcfForms, AContigThatTheHeaderDoesNotDeclareIsPiledUpAsIfItDid) {
+    // chr2 is the last contig, whose records the reads of chr1 never reach.
+    const TempDir& dir = *pool_;
+    dir.write("undeclared.vcf", without_lines_of(dir.read("sites.vcf.gz"), "ID=chr2"));
+    dir.write("undeclared-donors.vcf", without_lines_of(dir.read("donors.vcf.gz"), "ID=chr2"));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "undeclared.vcf", "undeclared"));
+    expect_same_pileups(dir, "undeclared", "plain");
+    EXPECT_THAT(dir.read("undeclared-direct.var.gz"), HasSubstr("\tchr2\t"));
+
+    for (const char* vcf : {"donors.vcf.gz", "undeclared-donors.vcf"})
+        ASSERT_THAT(dir.run_line(std::string("sorvane --sam pool.bam --vcf ") + vcf + " --out " +
+                                 vcf + "-sam"),
+                    Succeeds())
+            << vcf;
+    EXPECT_EQ(dir.read("undeclared-donors.vcf-sam.best"), dir.read("donors.vcf.gz-sam.best"));
+}
+
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
     // and the record after it out of order.
     const auto message_of = [](const char* command, const std::vector<std::string>& read_contigs,
-                               Index index) {
+                               Index index, const std::vector<std::string>& declared = {"1", "2"}) {
         const Experiment e;
-        e.write_sites({"1", "2"}, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+        e.write_sites(declared, site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
         e.write_reads(read_contigs, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
                                         read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
         write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
@@ -165,11 +191,21 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
             without,
             HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
             << command;
+        // The reads lack U too, so that no header could make its records of use.
+        EXPECT_THAT(without, HasSubstr("which in.sam lacks too). The header's contig lines cannot "
+                                       "mend this: leave the records of U out of in.vcf.gz"))
+            << command;
         // Where the reads have U too, the index makes the contigs' order the first thing to fail.
-        for (const Index index : {Index::kWithout, Index::kWith})
-            EXPECT_THAT(message_of(command, {"1", "U", "2"}, index),
-                        HasSubstr("declares no contig U"))
+        for (const Index index : {Index::kWithout, Index::kWith}) {
+            const std::string with_u = message_of(command, {"1", "U", "2"}, index);
+            EXPECT_THAT(with_u, HasSubstr("declares no contig U")) << command;
+            EXPECT_THAT(with_u, Not(HasSubstr("cannot mend"))) << command;
+            // Declared after 2, U comes too early: the order alone explains it.
+            EXPECT_THAT(message_of(command, {"1", "2"}, index, {"1", "2", "U"}),
+                        HasSubstr("in.vcf.gz is not sorted in the order of its header's contigs: "
+                                  "2:31 comes after U:661"))
                 << command;
+        }
     }
 }
 
