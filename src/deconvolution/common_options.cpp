@@ -83,9 +83,9 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
     if (!library.valid_barcodes.empty() && bases.of_droplets_left_out) {
         warning(
             "No droplet that --group-list names covers a SNP: none of the %d droplets of %s in the "
-            "list has a NUM.SNP above 0, so no droplet can be called. Check that the list names "
+            "list has a NUM.SNP above 0, so no droplet can be called. Check that the list %s names "
             "the droplets of cells",
-            file.listed, cel.c_str());
+            file.listed, cel.c_str(), library.valid_barcodes_file.c_str());
         return true;
     }
     // A dump whose reads were all dropped still lists their barcodes, each with no read.

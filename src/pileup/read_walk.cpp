@@ -324,14 +324,15 @@ std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) 
     if (counts.other_barcodes_reach_a_site ||
         (none_kept_on_vcf_contigs && counts.other_barcodes_on_vcf_contigs))
         return text +
-               strprintf("%" PRId64 " reads of %s passed the read filters, but none of the %" PRId64
-                         " of the barcodes of %s %s, though reads of other barcodes %s. Check "
-                         "that %s names the droplets of cells, or leave out --group-list",
-                         passed, sam, counts.considered_barcode - counts.without_umi,
-                         options_.group_list.c_str(),
-                         none_kept_on_vcf_contigs ? "lies on a contig of the VCF"
-                                                  : "has a base at a site",
-                         none_kept_on_vcf_contigs ? "do" : "have", options_.group_list.c_str());
+               strprintf(
+                   "%" PRId64 " reads of %s passed the read filters, but none of the %" PRId64
+                   " reads of the barcodes of %s %s, though reads of other barcodes %s. Check "
+                   "that %s names the droplets of cells, or leave out --group-list",
+                   passed, sam, counts.considered_barcode - counts.without_umi,
+                   options_.group_list.c_str(),
+                   none_kept_on_vcf_contigs ? "lies on a contig of the VCF"
+                                            : "has a base at a site",
+                   none_kept_on_vcf_contigs ? "do" : "have", options_.group_list.c_str());
 
     catprintf(text,
               "%" PRId64 " reads of %s passed the read filters, %" PRId64

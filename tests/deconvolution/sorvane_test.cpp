@@ -247,8 +247,8 @@ TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
     } cases[] = {
         {"0 X 3 3 1 1\n1 Y 0 0 0 0\n", "0 0 0 I\n", "Y\n",
          "No droplet that --group-list names covers a SNP: none of the 1 droplets of p.cel.gz in "
-         "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list names "
-         "the droplets of cells"},
+         "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list list "
+         "names the droplets of cells"},
         // No droplet of the whole pileup covers a SNP: the list does not matter.
         {"0 X 3 3 0 0\n1 Y 0 0 0 0\n2 Z 0 0 0 0\n", "", "Y\nZ\n",
          "The pileup holds no observation: none of the 3 droplets of p.cel.gz covers a SNP "

@@ -523,13 +523,15 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          with_w,
          "",
          "No read covers a site of in.vcf: 10 reads of in.sam passed the read filters, but none of "
-         "the 1 of the barcodes of list has a base at a site, though reads of other barcodes have. "
+         "the 1 reads of the barcodes of list has a base at a site, though reads of other barcodes "
+         "have. "
          "Check that list names the droplets of cells, or leave out --group-list"},
         {"dsc-dump",
          {"--group-list", "list"},
          example_reads() + read_line(0, "M", 5, "2M", "TT", "CB:Z:w UB:Z:AA"),
          "",
-         "10 reads of in.sam passed the read filters, but none of the 1 of the barcodes of list "
+         "10 reads of in.sam passed the read filters, but none of the 1 reads of the barcodes of "
+         "list "
          "lies on a contig of the VCF, though reads of other barcodes do. Check"},
         {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
         {"digital-pileup",
