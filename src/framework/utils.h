@@ -71,6 +71,12 @@ struct DropletFilterReach {
 /// all of them together. Filters whose minimum is 0 or below are passed over.
 std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilterReach>& filters);
 
+/// A text without the white space at its end: a region read from a file with CRLF line ends keeps
+/// its '\r', which a message must not echo.
+inline std::string_view without_trailing_space(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(" \t\n\v\f\r") + 1);
+}
+
 /// Each stores the decimal number that begins `text`, cut to 32 bits, and tells if there is one.
 bool str2int32(const std::string& text, int32_t& out);
 bool str2uint32(const std::string& text, uint32_t& out);

@@ -17,12 +17,6 @@ int32_t position_at(const std::string& text, size_t offset) {
     return clamp_position(std::strtoll(text.c_str() + offset, nullptr, 10));
 }
 
-/// A text without the white space at its end: a region read from a file with CRLF line ends keeps
-/// its '\r'.
-std::string_view without_trailing_space(std::string_view text) {
-    return text.substr(0, text.find_last_not_of(" \t\n\v\f\r") + 1);
-}
-
 /// Whether the positions of a region hold digits and at most one '-', as "100-200" does.
 bool are_plain_positions(std::string_view text) {
     return text.find_first_not_of("0123456789-") == std::string_view::npos &&

@@ -225,7 +225,7 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
             return strprintf("%s holds no read. Check that it is the file of the aligned reads",
                              sam);
         return strprintf("%s holds no read in --region %s. Give a region that the reads cover", sam,
-                         options_.region.c_str());
+                         std::string(without_trailing_space(options_.region)).c_str());
     }
 
     const int64_t passed = reads.n_read - reads.n_skipped - counts.excluded_by_flag;
@@ -244,7 +244,10 @@ std::string ReadWalk::why_nothing_was_found(const Counts& counts) const {
 
 std::string ReadWalk::why_no_read_passed(const Counts& counts) const {
     const SAMFilteredReader& reads = inputs_.reads;
-    const std::string in_region = options_.region.empty() ? "" : " in --region " + options_.region;
+    const std::string in_region =
+        options_.region.empty()
+            ? ""
+            : " in --region " + std::string(without_trailing_space(options_.region));
     std::string text = strprintf(
         "0 of %" PRId64 " reads of %s%s passed the read filters: %" PRId64
         " have a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",

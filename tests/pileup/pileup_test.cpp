@@ -670,14 +670,15 @@ TEST(Pileup, ARegionWithoutReadsSaysSo) {
                                  "--region", "1:12-5000"});
     ASSERT_THAT(run, Succeeds());
     EXPECT_THAT(warnings_of(run), ElementsAre());
+    // A region read from a file with CRLF line ends is echoed without its '\r'.
     const RunResult empty = e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out",
-                                   "empty", "--region", "2:40-60"});
+                                   "empty", "--region", "2:40-60\r"});
     ASSERT_THAT(empty, Succeeds());
     EXPECT_THAT(warnings_of(empty), ElementsAre("in.bam holds no read in --region 2:40-60. Give a "
                                                 "region that the reads cover"));
     // The 8 reads on contig 1, the duplicate among them.
     const RunResult filtered = e.run({"dsc-dump", "--sam", "in.bam", "--vcf", "in.bcf", "--out",
-                                      "filtered", "--region", "1:1-5000", "--min-MQ", "61"});
+                                      "filtered", "--region", "1:1-5000\r", "--min-MQ", "61"});
     ASSERT_THAT(filtered, Succeeds());
     EXPECT_THAT(warnings_of(filtered),
                 ElementsAre(HasSubstr("0 of 8 reads of in.bam in --region 1:1-5000 passed the read "
