@@ -57,6 +57,9 @@ std::string first_names_and_more(int64_t count, int64_t shown, NameOf name_of) {
     return names;
 }
 
+/// "" for a count of one, "s" for any other: "%d droplet%s" reads right for every count.
+inline const char* plural_s(int64_t count) { return count == 1 ? "" : "s"; }
+
 /// One droplet filter of a run: the option as typed, the least it asks, the most that any droplet
 /// had of what it counts, and the name of that (such as "NUM.READ" or "reads").
 struct DropletFilterReach {
