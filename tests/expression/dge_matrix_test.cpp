@@ -285,7 +285,7 @@ TEST_F(DgeMatrix, RefusesFiltersThatKeepNoDroplet) {
          "--min-snp 10 keeps none of the 3 droplets: the highest NUM.SNP of any is 9"},
         {{"--min-total", "9", "--min-uniq", "9", "--min-snp", "9"},
          "--min-total 9, --min-uniq 9, --min-snp 9 together keep none of the 3 droplets, though "
-         "each alone keeps some (highest NUM.READ 9, NUM.UMI 9, NUM.SNP 9)"}};
+         "each alone keeps some: the highest of any are NUM.READ 9, NUM.UMI 9, NUM.SNP 9"}};
     for (const auto& [options, why] : cases) {
         EXPECT_THAT(run("0 u 1 0 c:100:1:+\n", options),
                     FailsWith(kNone + std::string(why) + kCure));
