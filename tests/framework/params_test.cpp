@@ -141,10 +141,11 @@ TEST(Options, TellWhichTheCommandLineGave) {
     int32_t count = 0;
     std::vector<int32_t> ints;
     bool flag = false;
-    const auto given = [&](std::string command_line) {
+    const auto given = [&](const std::string& command_line) {
         std::vector<std::string> words;
         split(words, " ", "command " + command_line);
         std::vector<char*> argv;
+        argv.reserve(words.size());
         for (std::string& word : words) argv.push_back(word.data());
         GivenOptions names;
         stderr_of([&] {
@@ -183,10 +184,10 @@ TEST(Options, SayWhichRequiredOnesAreMissing) {
          "Needed. Not given: --in; given but empty or 0: --out, --n"},
         {{{"in", false}, {"out", false}, {"n", true}}, "Needed. Given but empty or 0: --n"},
     };
-    for (const auto& [options, message] : cases)
-        EXPECT_THAT(fatal_message([&] { require_options("Needed", given, options); }),
-                    HasSubstr(std::string(message) + "\n"))
-            << message;
+    for (const auto& c : cases)
+        EXPECT_THAT(fatal_message([&] { require_options("Needed", given, c.first); }),
+                    HasSubstr(std::string(c.second) + "\n"))
+            << c.second;
     require_options("Needed", given, {{"in", false}, {"out", false}});
 }
 
