@@ -80,20 +80,34 @@ std::vector<std::string> cluster_outputs(const ClusterOptions& options, Edition 
     return paths;
 }
 
+/// kithra-old loads the pileup without filters, although it lists those of kithra.
+void warn_of_unapplied_filters(const GivenOptions& given) {
+    warn_of_options_without_effect(
+        given,
+        {kCapBqOption.name, kMinBqOption.name, kGroupListOption.name, kMinTotalOption.name,
+         kMinUniqOption.name, kMinSnpOption.name},
+        "kithra-old",
+        "To filter the pileup, run kithra, which applies its --cap-BQ, --min-BQ, --group-list, "
+        "--min-total, --min-umi and --min-snp");
+}
+
 }  // namespace
 
 ClusterOptions parse_cluster_options(int32_t argc, char** argv, Edition edition) {
     ClusterOptions options = defaults_of(edition);
-    parse_command_line(argc, argv, option_table(options, edition));
+    const GivenOptions given = parse_command_line(argc, argv, option_table(options, edition));
 
     const ClusterModel& model = options.model;
-    if (options.plp.empty() || options.out.empty() || model.n_clusters == 0)
-        error("Missing required option(s) : --plp, --out, --nsample");
+    require_options("Missing required option(s) : --plp, --out, --nsample", given,
+                    {{kPlpOption.name, options.plp.empty()},
+                     {kOutOption.name, options.out.empty()},
+                     {"nsample", model.n_clusters == 0}});
     if (model.n_clusters < 0) error("--nsample must be at least 1, but is %d", model.n_clusters);
     require_probability(kDoubletPriorOption.name, model.doublet_prior);
     refuse_cap_below_min_bq(options.filters.cap_bq, options.filters.min_bq);
     if (model.geno_error > 1) error("--geno-error must be at most 1, but is %g", model.geno_error);
     refuse_outputs_over_inputs(cluster_inputs(options, edition), cluster_outputs(options, edition));
+    if (edition == Edition::kOld) warn_of_unapplied_filters(given);
     return options;
 }
 

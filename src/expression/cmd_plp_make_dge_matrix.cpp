@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -40,7 +41,7 @@ struct MatrixOptions {
     bool create_gene_transcript = false;
     std::string out;                // a directory that does not exist yet
     int32_t uniq_bin = 1000000000;  // see `UmiCounter`
-    std::string group_list;         // accepted, but without effect
+    std::string group_list;         // accepted and listed, but without effect
     ListedMinimums minimum;
 };
 
@@ -69,12 +70,18 @@ MatrixOptions parse_options(int32_t argc, char** argv) {
         kMinUniqOption(&options.minimum.umis),
         kMinSnpOption(&options.minimum.snps),
     };
-    parse_command_line(argc, argv, std::move(table));
+    const GivenOptions given = parse_command_line(argc, argv, std::move(table));
 
-    if (options.plp.empty() || options.out.empty() || options.gtf.empty())
-        error("Missing required option(s) : --plp, --out, --gtf");
+    require_options("Missing required option(s) : --plp, --out, --gtf", given,
+                    {{kPlpOption.name, options.plp.empty()},
+                     {kOutOption.name, options.out.empty()},
+                     {"gtf", options.gtf.empty()}});
     if (options.uniq_bin / 2 == 0)
         error("--uniq-bin %d gives bins without a size; use 2 or more", options.uniq_bin);
+    warn_of_options_without_effect(
+        given, {kGroupListOption.name}, "plp-make-dge-matrix",
+        "The matrices have a column for each droplet that --min-total, --min-uniq and --min-snp "
+        "keep, whatever the list names");
     return options;
 }
 
@@ -146,8 +153,65 @@ std::string missing_gene_types(const MatrixOptions& options, const gtf& annotati
                      what.c_str(), names_shown(gene_types_of(annotation), kGeneTypesShown).c_str());
 }
 
+/// What keeps every UMI from an exon, when it is the droplet filters: they left out only droplets
+/// whose UMIs reach one.
+std::string filtered_out_exons(const MatrixOptions& options, const DropletColumns& droplets,
+                               const gtf& annotation) {
+    const int64_t left_out = skipped_droplets_at_exons(options.plp, droplets, annotation);
+    if (left_out == 0) return "";
+    std::vector<std::string> filters, options_named;
+    for (const auto& [option, minimum] : {std::pair{kMinTotalOption.name, options.minimum.reads},
+                                          std::pair{kMinUniqOption.name, options.minimum.umis},
+                                          std::pair{kMinSnpOption.name, options.minimum.snps}})
+        if (minimum > 0) {
+            filters.push_back(strprintf("--%s %d", option, minimum));
+            options_named.push_back(strprintf("--%s", option));
+        }
+    const auto count = std::ssize(filters);
+    const bool several = count > 1;
+    const std::string cure = several ? "lower minimums, or leave them out"
+                                     : "a lower " + options_named[0] + ", or leave it out";
+    const int64_t kept = std::ssize(droplets.barcodes);
+    return strprintf(
+        ". %s keep%s %" PRId64 " droplet%s, whose UMIs reach no exon, and leave%s out %" PRId64
+        " whose UMIs do. Give %s",
+        first_names(count, count, [&](int64_t i) { return filters[i]; }).c_str(),
+        several ? "" : "s", kept, plural_s(kept), several ? "" : "s", left_out, cure.c_str());
+}
+
+std::string gtf_contigs(const gtf& annotation) {
+    return names_shown(annotation.first_contigs(kContigsShown + 1), kContigsShown);
+}
+
+/// Why the contig names agree with none of the UMIs' after --gtf-add-chr or --gtf-remove-chr
+/// changed them, so that the file does not hold the names that the annotation has.
+std::string renamed_contigs(const MatrixOptions& options, const gtf& annotation,
+                            const UmiContigs& umi) {
+    constexpr std::string_view kChr = "chr";
+    // add-chr wins when both are given.
+    const bool added = options.gtf_add_chr;
+    const auto file_spelling = [&](const std::string& contig) {
+        if (added) return annotation.treesByContig.contains(std::string(kChr) + contig);
+        return contig.starts_with(kChr) &&
+               annotation.treesByContig.contains(std::string_view(contig).substr(kChr.size()));
+    };
+    const char* option = added ? "--gtf-add-chr" : "--gtf-remove-chr";
+    const std::string cure = std::ranges::any_of(umi.first, file_spelling)
+                                 ? strprintf("Leave out %s", option)
+                                 : strprintf("Rename them; %s does not make them agree", option);
+    return strprintf(
+        ". Check that its contig names are those of the pileup: none is in both (%s names the "
+        "contigs %s; %s %s the names of %s, which it made %s). %s",
+        kUmiTable.path(options.plp).c_str(), names_shown(umi.first, kContigsShown).c_str(), option,
+        added ? "put chr before" : "took the leading chr off", options.gtf.c_str(),
+        gtf_contigs(annotation).c_str(), cure.c_str());
+}
+
 /// Why no UMI reached an exon of the annotation, after the text that names it.
-std::string why_nothing_counted(const MatrixOptions& options, const gtf& annotation) {
+std::string why_nothing_counted(const MatrixOptions& options, const DropletColumns& droplets,
+                                const gtf& annotation) {
+    if (std::string filtered = filtered_out_exons(options, droplets, annotation); !filtered.empty())
+        return filtered;
     if (std::string types = missing_gene_types(options, annotation); !types.empty()) return types;
     const char* chosen = annotation.lines_by_gene_type.empty() ? "" : " of the gene types chosen";
     if (!annotation.has_exons())
@@ -163,13 +227,13 @@ std::string why_nothing_counted(const MatrixOptions& options, const gtf& annotat
             "strand: the annotation may be of another build than the reads, or its genes on the "
             "other strand. Give the annotation of the reference that the reads were aligned to",
             umi.annotated->c_str(), chosen);
+    if (annotation.contigs_renamed) return renamed_contigs(options, annotation, umi);
     return strprintf(
         ". Check that its contig names are those of the pileup: none is in both (%s names the "
         "contigs %s; %s names %s). Rename them, or see --gtf-add-chr and --gtf-remove-chr when "
         "only a leading chr differs",
         kUmiTable.path(options.plp).c_str(), names_shown(umi.first, kContigsShown).c_str(),
-        options.gtf.c_str(),
-        names_shown(annotation.first_contigs(kContigsShown + 1), kContigsShown).c_str());
+        options.gtf.c_str(), gtf_contigs(annotation).c_str());
 }
 
 void write_matrices(const std::string& out, const std::vector<CountMatrix>& matrices,
@@ -210,7 +274,7 @@ int32_t cmdPlpMakeDGEMatrix(int32_t argc, char** argv) {
     if (std::ranges::all_of(matrices,
                             [](const CountMatrix& matrix) { return matrix.rows.empty(); }))
         error("No UMI reaches an exon of %s%s", options.gtf.c_str(),
-              why_nothing_counted(options, annotation).c_str());
+              why_nothing_counted(options, droplets, annotation).c_str());
     write_matrices(options.out, matrices, droplets.barcodes);
     notice("Analysis Finished");
     return 0;

@@ -101,6 +101,8 @@ public:
     ByName<gtfGene*> genesByTranscriptId;
     // The lines of each gene type, kept or not; counted only when some gene types alone are kept.
     ByName<int64_t> lines_by_gene_type;
+    // Whether adding or removing "chr" changed the contig name of a line that was kept.
+    bool contigs_renamed = false;
 
     ByName<ContigElements>::const_iterator curContig;
     ContigElements::const_iterator curElement;

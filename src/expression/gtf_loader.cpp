@@ -141,6 +141,7 @@ bool load_line(const tsv_reader& reader, const GtfSettings& settings, gtf& annot
         if (!settings.gene_types.contains(type)) return false;
     }
 
+    if (contig != reader.field_at(kSeqname)) annotation.contigs_renamed = true;
     const GtfLine line{.contig = contig.c_str(),
                        .feature = reader.field_at(kFeature),
                        .start = position_at(reader, kStart),

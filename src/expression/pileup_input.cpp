@@ -120,17 +120,20 @@ void require_umis(const std::string& prefix, const DropletColumns& droplets) {
     if (droplets.reads > 0)
         error(
             "%s holds no UMI, although the droplets of %s have %" PRId64
-            " reads. dsc-dump2plp makes such a pileup of a dump made with --skip-umi, which keeps "
+            " read%s. dsc-dump2plp makes such a pileup of a dump made with --skip-umi, which keeps "
             "no aligned blocks. Run dsc-dump again without --skip-umi, then dsc-dump2plp",
-            path.c_str(), kDropletTable.path(prefix).c_str(), droplets.reads);
+            path.c_str(), kDropletTable.path(prefix).c_str(), droplets.reads,
+            plural_s(droplets.reads));
     // Only a dump registers the barcode of a read that it then leaves out.
+    const size_t listed = droplets.column_by_id.size();
     error(
-        "%s holds no UMI, because the %zu droplets of %s have no reads. dsc-dump2plp makes such a "
+        "%s holds no UMI, because the %zu droplet%s of %s %s no reads. dsc-dump2plp makes such a "
         "pileup of a dump made with --skip-umi, which keeps only the reads with a base at a site "
         "and none without --vcf, or with --skip-empty-umi over reads that lack the UMI tag. Run "
         "dsc-dump again without --skip-umi, and without --skip-empty-umi or with the --tag-UMI "
         "that the reads carry, then dsc-dump2plp",
-        path.c_str(), droplets.column_by_id.size(), kDropletTable.path(prefix).c_str());
+        path.c_str(), listed, plural_s(static_cast<int64_t>(listed)),
+        kDropletTable.path(prefix).c_str(), listed == 1 ? "has" : "have");
 }
 
 void require_droplets(const std::string& prefix, const DropletColumns& droplets,
@@ -165,6 +168,26 @@ void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCou
         read_blocks(reader, blocks);
         counter.add(*column, blocks);
     }
+}
+
+int64_t skipped_droplets_at_exons(const std::string& prefix, const DropletColumns& droplets,
+                                  const gtf& annotation) {
+    if (droplets.skipped() == 0) return 0;
+    tsv_reader reader(kUmiTable.path(prefix));
+    std::vector<StrandedBlockText> blocks;
+    std::vector<bool> reached(droplets.column_by_id.size(), false);
+    int64_t count = 0;
+    while (reader.read_line() > 0) {
+        const std::optional<int64_t> id =
+            parse_number<int64_t>(reader.field_at(UmiTable::kDroplet));
+        if (!id || *id < 0 || *id >= std::ssize(reached)) continue;
+        if (droplets.column_by_id[*id] || reached[*id]) continue;
+        read_blocks(reader, blocks);
+        if (!reaches_exon(annotation, blocks)) continue;
+        reached[*id] = true;
+        ++count;
+    }
+    return count;
 }
 
 UmiContigs umi_contigs(const std::string& prefix, size_t count, const gtf& annotation) {

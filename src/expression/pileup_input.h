@@ -33,6 +33,10 @@ void require_droplets(const std::string& prefix, const DropletColumns& droplets,
 /// Gives the counter every UMI of the kept droplets. The file's unstranded form is fatal.
 void read_umis(const std::string& prefix, const DropletColumns& droplets, UmiCounter& counter);
 
+/// How many of the droplets that the filters left out have a UMI that reaches an exon.
+int64_t skipped_droplets_at_exons(const std::string& prefix, const DropletColumns& droplets,
+                                  const gtf& annotation);
+
 /// The contigs of the UMIs' blocks: the first `count` of them, in the order of the file, and the
 /// first one that the annotation has too, if any.
 struct UmiContigs {

@@ -22,6 +22,15 @@ void merge_columns(std::vector<CountEntry>& entries) {
 
 }  // namespace
 
+bool reaches_exon(const gtf& annotation, std::span<const StrandedBlockText> blocks) {
+    bool reached = false;
+    for (const StrandedBlockText& block : blocks)
+        annotation.visit_overlapping(
+            block.contig, block.beg1, block.end1(),
+            [&](const gtfElement& hit) { reached |= counts_for(hit, block); });
+    return reached;
+}
+
 UmiCounter::UmiCounter(const gtf& annotation, int32_t uniq_bin)
     : annotation_(annotation),
       bin_divisor_(uniq_bin / 2),
@@ -33,11 +42,10 @@ void UmiCounter::add(int32_t column, std::span<const StrandedBlockText> blocks) 
     ++umi_;
     genes_.clear();
     for (const StrandedBlockText& block : blocks) {
-        annotation_.visit_overlapping(
-            block.contig, block.beg1, block.end1(), [&](const gtfElement& hit) {
-                if (hit.type == kExonType && hit.gene().fwd != block.reverse)
-                    count_exon(hit, column);
-            });
+        annotation_.visit_overlapping(block.contig, block.beg1, block.end1(),
+                                      [&](const gtfElement& hit) {
+                                          if (counts_for(hit, block)) count_exon(hit, column);
+                                      });
     }
     count_genes(column);
 }

@@ -11,6 +11,15 @@
 
 namespace tessary {
 
+/// Whether a block of a UMI counts it for an element that the block overlaps: an exon of a gene on
+/// the block's strand.
+inline bool counts_for(const gtfElement& hit, const StrandedBlockText& block) {
+    return hit.type == kExonType && hit.gene().fwd != block.reverse;
+}
+
+/// Whether a UMI of these blocks counts for any exon.
+bool reaches_exon(const gtf& annotation, std::span<const StrandedBlockText> blocks);
+
 /// A UMI counts once for every exon that one of its blocks overlaps on the same strand, and once
 /// for each of their transcripts. Their genes compete for it: genes whose middles lie in the same
 /// bin of a contig share one count, which goes to the smallest gene id.

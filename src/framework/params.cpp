@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -105,11 +106,50 @@ struct Show {
 
 }  // namespace
 
-void parse_command_line(int32_t argc, char** argv, OptionTable table) {
+GivenOptions parse_command_line(int32_t argc, char** argv, OptionTable table) {
     paramList options;
-    options.Add(std::make_unique<longParams>("Available Options", std::move(table)));
+    auto set = std::make_unique<longParams>("Available Options", std::move(table));
+    const longParams& rows = *set;
+    options.Add(std::move(set));
     options.Read(argc, argv);
     options.Status();
+    return rows.given();
+}
+
+void warn_of_options_without_effect(const GivenOptions& given,
+                                    const std::vector<std::string_view>& options,
+                                    std::string_view command, std::string_view note) {
+    std::vector<std::string> named;
+    for (const std::string_view option : options)
+        if (std::ranges::find(given, option) != given.end())
+            named.push_back("--" + std::string(option));
+    if (named.empty()) return;
+    const bool several = named.size() > 1;
+    std::string names = named.back();
+    if (several) {
+        const auto others = std::ssize(named) - 1;
+        names = first_names(others, others, [&](int64_t i) { return named[i]; }) + " and " + names;
+    }
+    const char* them = several ? "them" : "it";
+    warning("%s %s no effect in %s, which lists %s but does not apply %s. %s", names.c_str(),
+            several ? "have" : "has", std::string(command).c_str(), them, them,
+            std::string(note).c_str());
+}
+
+void require_options(const char* missing_text, const GivenOptions& given,
+                     const std::vector<RequiredOption>& options) {
+    std::string absent, empty;
+    for (const auto& [name, missing] : options) {
+        if (!missing) continue;
+        std::string& list = std::ranges::find(given, name) == given.end() ? absent : empty;
+        list.append(list.empty() ? "--" : ", --").append(name);
+    }
+    if (absent.empty() && empty.empty()) return;
+    std::string which;
+    if (!absent.empty()) which = ". Not given: " + absent;
+    if (!empty.empty())
+        which += (which.empty() ? ". Given" : "; given") + (" but empty or 0: " + empty);
+    error("%s%s", missing_text, which.c_str());
 }
 
 param::param(char letter, const char* set_title, void* variable, const char* set_help)
@@ -155,7 +195,9 @@ bool param::CheckDouble(const char* text) {
 }
 
 longParams::longParams(const char* set_title, OptionTable rows)
-    : param('-', set_title, nullptr, nullptr), table(std::move(rows)) {
+    : param('-', set_title, nullptr, nullptr),
+      table(std::move(rows)),
+      given_rows(table.size(), false) {
     for (size_t i = 0; i < table.size(); ++i) {
         const longParamList& row = table[i];
         int& longest = row.is_heading() ? maxGroupNameLen : maxOptionNameLen;
@@ -216,8 +258,16 @@ int longParams::TranslateExtras(const char* option, const char* value) {
     const auto found = option_rows.find(option);
     if (found == option_rows.end()) return kNotRecognized;
     const size_t row = found->second;
+    given_rows[row] = true;
     return std::visit([&](auto variable) { return this->apply(row, variable, value); },
                       table[row].var);
+}
+
+GivenOptions longParams::given() const {
+    GivenOptions names;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (given_rows[i]) names.emplace_back(table[i].name);
+    return names;
 }
 
 void longParams::Status() const {

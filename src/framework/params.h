@@ -42,9 +42,29 @@ struct longParamList {
 
 using OptionTable = std::vector<longParamList>;
 
+/// The names of the options that a command line gave, each once, in the order of their table.
+using GivenOptions = std::vector<std::string>;
+
 /// Reads a command's arguments into the table's variables and lists the values in effect.
 /// A bad command line is fatal; a request for help prints it and exits with status 1.
-void parse_command_line(int32_t argc, char** argv, OptionTable table);
+GivenOptions parse_command_line(int32_t argc, char** argv, OptionTable table);
+
+/// One WARNING for those of `options` that the command line gave, which `command` accepts and
+/// lists but does not apply: "--a and --b have no effect in <command>, which lists them but does
+/// not apply them. <note>".
+void warn_of_options_without_effect(const GivenOptions& given,
+                                    const std::vector<std::string_view>& options,
+                                    std::string_view command, std::string_view note);
+
+/// An option that a command needs, and whether the run lacks its value (empty, or 0 for a count).
+struct RequiredOption {
+    std::string_view name;
+    bool missing;
+};
+
+/// Fatal `missing_text` when any of `options` is missing, followed by those that are.
+void require_options(const char* missing_text, const GivenOptions& given,
+                     const std::vector<RequiredOption>& options);
 
 /// A set of options that answer to one letter after the first hyphen.
 class param {
@@ -87,6 +107,8 @@ public:
     void Status() const override;
     void HelpMessage() const override;
 
+    GivenOptions given() const;
+
     int precision = 2;  // digits after the point when a real is shown
 
 private:
@@ -103,6 +125,7 @@ private:
     bool check(size_t row, const char* value) const;
 
     OptionTable table;
+    std::vector<bool> given_rows;  // by row: the command line has used the option
     std::map<std::string_view, size_t> option_rows;
     int maxGroupNameLen = 0;
     int maxOptionNameLen = 0;

@@ -27,7 +27,8 @@ std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilte
     for (const DropletFilterReach* filter : active) {
         if (filter->minimum <= filter->highest) continue;
         append(text, filter->option, ' ', filter->minimum, " keeps none of the ", droplets,
-               " droplets: the highest ", filter->counted, " of any is ", filter->highest);
+               " droplet", plural_s(droplets), ": the highest ", filter->counted, " of any is ",
+               filter->highest);
         return text;
     }
     const auto option_of = [&](int64_t i) {
@@ -42,8 +43,9 @@ std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilte
     };
     const auto count = static_cast<int64_t>(active.size());
     append(text, first_names(count, count, option_of), " together keep none of the ", droplets,
-           " droplets, though each alone keeps some (highest ",
-           first_names(count, count, highest_of), ')');
+           " droplet", plural_s(droplets),
+           ", though each alone keeps some: the highest of any are ",
+           first_names(count, count, highest_of));
     return text;
 }
 

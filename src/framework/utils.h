@@ -71,7 +71,8 @@ struct DropletFilterReach {
 
 /// Why filters that together kept none of `droplets` droplets did so: the first filter that asks
 /// more than any droplet has, with that highest value, or, where each alone keeps some droplet,
-/// all of them together. Filters whose minimum is 0 or below are passed over.
+/// all of them together. Filters whose minimum is 0 or below are passed over. The text ends in
+/// a number, so that a caller can add the file in parentheses.
 std::string why_no_droplet_kept(int64_t droplets, const std::vector<DropletFilterReach>& filters);
 
 /// A text without the white space at its end: a region read from a file with CRLF line ends keeps

@@ -158,8 +158,7 @@ TEST_F(Kithra, TheOldCommandComparesPairsAndAppliesNoFilters) {
     const RunResult result =
         cluster("kithra-old --nsample 2 --frac-init-clust 0.4 --min-uniq 99 --cap-BQ 5 --min-BQ 5");
     ASSERT_THAT(result, Succeeds());
-    EXPECT_THAT(result.err, AllOf(HasSubstr("Iteration 9, # changed"), HasSubstr("iter = 10"),
-                                  Not(HasSubstr("WARNING"))));
+    EXPECT_THAT(result.err, AllOf(HasSubstr("Iteration 9, # changed"), HasSubstr("iter = 10")));
     EXPECT_THAT(read("o.lmix"),
                 StartsWith(tabs("INT_ID BARCODE NSNPs NREADs DBL.LLK SNG.LLK LOG.BF BFpSNP\n"
                                 "0 A1 4 14 -7.51 -6.27 -1.24 -0.3097\n")));
@@ -169,17 +168,51 @@ TEST_F(Kithra, TheOldCommandComparesPairsAndAppliesNoFilters) {
                                        "3 2 3 9 15 9 -11.72 -22.95 -11.22 -3.7415\n"));
 
     // READ1 is that of the larger id, also where it was placed first.
-    ASSERT_THAT(cluster("kithra-old --nsample 2"), Succeeds());
+    const RunResult plain = cluster("kithra-old --nsample 2");
+    ASSERT_THAT(plain, Succeeds());
+    EXPECT_THAT(plain.err, Not(HasSubstr("WARNING")));
     EXPECT_THAT(read("o.ldist.gz"),
                 AllOf(HasSubstr(tabs("\n0 2 3 15 12 12 ")),
                       HasSubstr(tabs("\n5 1 0 0 0 0 0.00 0.00 0.00 0.0000\n"))));
+}
+
+TEST_F(Kithra, TheOldCommandWarnsOfTheFiltersThatItIgnores) {
+    write("list", "A1\n");
+    constexpr const char* kCure =
+        ". To filter the pileup, run kithra, which applies its --cap-BQ, --min-BQ, --group-list, "
+        "--min-total, --min-umi and --min-snp\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"--min-snp 0",
+         "--min-snp has no effect in kithra-old, which lists it but does not apply it"},
+        {"--min-uniq 99 --cap-BQ 50 --group-list list",
+         "--cap-BQ, --group-list and --min-uniq have no effect in kithra-old, which lists them but "
+         "does not apply them"},
+        {"--min-total 9 --min-BQ 5 --min-snp 1 --cap-BQ 40",
+         "--cap-BQ, --min-BQ, --min-total and --min-snp have no effect in kithra-old"},
+    };
+    for (const auto& [filters, names] : cases) {
+        const RunResult run = cluster(std::string("kithra-old --nsample 2 ") + filters);
+        ASSERT_THAT(run, Succeeds()) << filters;
+        const size_t at = run.err.find("\aWARNING [");
+        ASSERT_NE(at, std::string::npos) << filters;
+        EXPECT_EQ(at, run.err.rfind("\aWARNING [")) << filters;
+        const std::string line = run.err.substr(at, run.err.find('\n', at) + 1 - at);
+        EXPECT_THAT(line, AllOf(HasSubstr("] - " + std::string(names)), EndsWith(kCure)))
+            << filters;
+    }
+    // kithra applies them all.
+    EXPECT_THAT(cluster("kithra --nsample 2 --cap-BQ 50 --group-list list").err,
+                Not(HasSubstr("no effect")));
 }
 
 TEST_F(Kithra, RejectsBadOptionsAndInitialClusters) {
     write("wide", "A1 0 0\n");
     write("high", "GONE 2\n");
     const std::pair<const char*, const char*> cases[] = {
-        {"", "Missing required option(s) : --plp, --out, --nsample"},
+        {"", "Missing required option(s) : --plp, --out, --nsample. Not given: --nsample\n"},
+        {" --nsample 0",
+         "Missing required option(s) : --plp, --out, --nsample. Given but empty "
+         "or 0: --nsample\n"},
         {" --nsample -1", "--nsample must be at least 1"},
         {" --nsample 2 --doublet-prior 1.1", "--doublet-prior must be from 0 to 1"},
         {" --nsample 2 --geno-error 1.1", "--geno-error must be at most 1"},
@@ -188,6 +221,9 @@ TEST_F(Kithra, RejectsBadOptionsAndInitialClusters) {
     };
     for (const auto& [options, message] : cases)
         EXPECT_THAT(cluster(std::string("kithra") + options), FailsWith(message));
+    EXPECT_THAT(run_line("kithra-old --out o"),
+                FailsWith("Missing required option(s) : --plp, --out, --nsample. Not given: --plp, "
+                          "--nsample\n"));
 
     for (const char* cluster_text : {"S1", "1x", "1.9", "-"}) {
         write("init", strprintf("A1 +1\nB1 -1\nA2 %s\n", cluster_text));

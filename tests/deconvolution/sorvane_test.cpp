@@ -165,26 +165,26 @@ TEST_F(Sorvane, SaysWhichFilterKeptNoDroplet) {
     const std::string called = " (counting the droplets that cover a SNP), so o.best has no row";
     const std::pair<const char*, std::string> cases[] = {
         {"--plp p --min-total 4",
-         "--min-total 4 keeps none of the 1 droplets: the highest NUM.READ of any is 3" + left},
+         "--min-total 4 keeps none of the 1 droplet: the highest NUM.READ of any is 3" + left},
         {"--plp p --min-umi 10 --min-snp 2",
-         "--min-umi 10 keeps none of the 1 droplets: the highest NUM.UMI of any is 9" + left},
+         "--min-umi 10 keeps none of the 1 droplet: the highest NUM.UMI of any is 9" + left},
         {"--plp p --min-snp 4",
-         "--min-snp 4 keeps none of the 1 droplets: the highest NUM.SNP of any is 3" + left},
+         "--min-snp 4 keeps none of the 1 droplet: the highest NUM.SNP of any is 3" + left},
         // NUM.UMI lets the droplet in, but of its UMIs only 3 are at SNPs.
         {"--plp p --min-umi 5",
-         "--min-umi 5 keeps none of the 1 droplets: the highest number of UMIs at SNPs of any is "
+         "--min-umi 5 keeps none of the 1 droplet: the highest number of UMIs at SNPs of any is "
          "3" +
              called},
         // Two reads, each with a UMI of its own at each of the three SNPs.
         {"--sam in.sam --min-total 3",
-         "--min-total 3 keeps none of the 1 droplets: the highest number of reads of any is 2" +
+         "--min-total 3 keeps none of the 1 droplet: the highest number of reads of any is 2" +
              called + ". Give lower values, or leave the filters out"},
         {"--sam in.sam --min-umi 7",
-         "--min-umi 7 keeps none of the 1 droplets: the highest number of UMIs at SNPs of any is "
+         "--min-umi 7 keeps none of the 1 droplet: the highest number of UMIs at SNPs of any is "
          "6" +
              called},
         {"--sam in.sam --min-snp 4",
-         "--min-snp 4 keeps none of the 1 droplets: the highest number of SNPs covered of any is "
+         "--min-snp 4 keeps none of the 1 droplet: the highest number of SNPs covered of any is "
          "3" +
              called},
     };

@@ -218,6 +218,29 @@ TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
         {"0 u 9 9 c:560:9:-\n",
          {"--gene-type", "x", "--common-gene-types"},
          ". The contig names agree"},
+        // Only AA, which --min-uniq leaves out, has a UMI at an exon.
+        {"0 u 9 9 c:950:9:+\n1 u 9 9 c:100:9:+\n2 u 9 9 c:950:9:+\n",
+         {"--min-uniq", "2"},
+         ". --min-uniq 2 keeps 2 droplets, whose UMIs reach no exon, and leaves out 1 whose UMIs "
+         "do. Give a lower --min-uniq, or leave it out\n"},
+        {"0 u 9 9 c:100:9:+\n1 u 9 9 c:950:9:+\n2 u 9 9 c:950:9:+ c:120:9:+\n",
+         {"--min-total", "2", "--min-snp", "2"},
+         ". --min-total 2, --min-snp 2 keep 1 droplet, whose UMIs reach no exon, and leave out 2 "
+         "whose UMIs do. Give lower minimums, or leave them out\n"},
+        // The droplet left out would count nothing either.
+        {"0 u 9 9 c:950:9:+\n1 u 9 9 c:90:10:+\n", {"--min-uniq", "2"}, kAgree},
+        {"0 u 9 9 chrd:100:9:+ x:1:1:+\n",
+         {"--gtf-add-chr"},
+         ". Check that its contig names are those of the pileup: none is in both (p.umi.gz names "
+         "the contigs chrd, x; --gtf-add-chr put chr before the names of genes.gtf.gz, which it "
+         "made chrc, chrh:1). Rename them; --gtf-add-chr does not make them agree\n"},
+        {"0 u 9 9 x:1:1:+ c:100:9:+\n",
+         {"--gtf-add-chr"},
+         ". Check that its contig names are those of the pileup: none is in both (p.umi.gz names "
+         "the contigs x, c; --gtf-add-chr put chr before the names of "
+         "genes.gtf.gz, which it made chrc, chrh:1). Leave out --gtf-add-chr\n"},
+        // No name of the file begins with chr.
+        {kOtherNames, {"--gtf-remove-chr"}, kDiffer},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(run(c.umis, c.options), FailsWith(kNoExon + c.message)) << c.umis;
@@ -236,6 +259,17 @@ TEST_F(DgeMatrix, RefusesToCountNothingAndSaysWhy) {
         EXPECT_THAT(run("0 u 9 9 c:1:9:+\n", options, "types.gtf"),
                     FailsWith(std::string("types.gtf. No line of it has ") + what +
                               "; its gene types, the commonest first, are b, a, c, d, e, ...\n"));
+
+    // The names lose their chr, which those of the pileup keep.
+    dir.write("chr.gtf", gtf_text("chrc exon 100 200 + .|gene_id 'G'; transcript_id 'T';\n"
+                                  "chrd exon 100 200 + .|gene_id 'H'; transcript_id 'U';\n"));
+    EXPECT_THAT(
+        run("0 u 9 9 chrc:100:9:+\n", {"--gtf-remove-chr", "--create-gene-transcript"}, "chr.gtf"),
+        FailsWith("No UMI reaches an exon of chr.gtf. Check that its contig names are "
+                  "those of the pileup: none is in both (p.umi.gz names the contigs chrc; "
+                  "--gtf-remove-chr took the leading chr off the names of chr.gtf, which "
+                  "it made c, d). Leave out --gtf-remove-chr\n"));
+    ASSERT_THAT(run("0 u 9 9 chrc:100:9:+\n", {"--create-gene-transcript"}, "chr.gtf"), Succeeds());
 
     // Genes and their parts, but no exon.
     dir.write("bare.gtf", gtf_text(R"(c gene 1 900 + .|gene_id 'G'; gene_type 'own';
@@ -263,13 +297,34 @@ TEST_F(DgeMatrix, FiltersDropletsInBothFormsOfTheirFile) {
           "#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 9 9\n1 AA 9 1 9\n2 GG 9 9 1\n"}) {
         dir.write_gzip("p.cel.gz", tabs(droplets));
         for (const auto& [option, counts] : cases) {
-            const RunResult result = run(umis, {option, "9", "--group-list", "absent"});
+            const RunResult result = run(umis, {option, "9"});
             ASSERT_THAT(result, Succeeds());
             EXPECT_THAT(result.err, HasSubstr("Finished loading 2 droplets, skipping 1.\n"));
             EXPECT_EQ(gene_counts(), counts) << option;
         }
     }
     EXPECT_THAT(run(umis), FailsWith("Cannot find barcode ID 7"));
+}
+
+TEST_F(DgeMatrix, WarnsThatItKeepsDropletsOutsideTheGroupList) {
+    const std::string umis = "0 u 1 0 c:100:1:+\n2 u 1 0 c:100:1:+\n";
+    dir.write("list", "GG\n");
+    const RunResult listed = run(umis, {"--group-list", "list"});
+    ASSERT_THAT(listed, Succeeds());
+    const size_t at = listed.err.find("\aWARNING [");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at, listed.err.rfind("\aWARNING ["));
+    EXPECT_THAT(listed.err.substr(at),
+                HasSubstr("] - --group-list has no effect in plp-make-dge-matrix, which lists it "
+                          "but does not apply it. The matrices have a column for each droplet "
+                          "that --min-total, --min-uniq and --min-snp keep, whatever the list "
+                          "names\n"));
+    EXPECT_EQ(gene_counts(), "B TT 1; B GG 1");
+
+    const RunResult plain = run(umis);
+    ASSERT_THAT(plain, Succeeds());
+    EXPECT_THAT(plain.err, Not(HasSubstr("WARNING")));
+    EXPECT_EQ(gene_counts(), "B TT 1; B GG 1");
 }
 
 TEST_F(DgeMatrix, RefusesFiltersThatKeepNoDroplet) {
@@ -285,7 +340,7 @@ TEST_F(DgeMatrix, RefusesFiltersThatKeepNoDroplet) {
          "--min-snp 10 keeps none of the 3 droplets: the highest NUM.SNP of any is 9"},
         {{"--min-total", "9", "--min-uniq", "9", "--min-snp", "9"},
          "--min-total 9, --min-uniq 9, --min-snp 9 together keep none of the 3 droplets, though "
-         "each alone keeps some (highest NUM.READ 9, NUM.UMI 9, NUM.SNP 9)"}};
+         "each alone keeps some: the highest of any are NUM.READ 9, NUM.UMI 9, NUM.SNP 9"}};
     for (const auto& [options, why] : cases) {
         EXPECT_THAT(run("0 u 1 0 c:100:1:+\n", options),
                     FailsWith(kNone + std::string(why) + kCure));
@@ -382,7 +437,11 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
         {kDroplets + std::string("3 CC 1 . 1 1\n"),
          "NUM.UMI is \".\": the pileup was made with --skip-umi, so p.umi.gz, if there is one, is "
          "from another run. Make the pileup again without --skip-umi (p.cel.gz, line 5)"},
-        {"#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 . 9\n", "made with --skip-umi"}};
+        {"#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 . 9\n", "made with --skip-umi"},
+        {"#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 1 1 0\n",
+         "p.umi.gz holds no UMI, although the droplets of p.cel.gz have 1 read. dsc-dump2plp"},
+        {"#DROPLET_ID BARCODE NUM.READ NUM.UMI NUM.SNP\n0 TT 0 0 0\n",
+         "p.umi.gz holds no UMI, because the 1 droplet of p.cel.gz has no reads. dsc-dump2plp"}};
     for (const auto& [droplets, message] : droplet_files) {
         dir.write_gzip("p.cel.gz", tabs(droplets));
         EXPECT_THAT(run(""), FailsWith(message));
@@ -390,7 +449,11 @@ TEST_F(DgeMatrix, RefusesFaultyInput) {
 }
 
 TEST_F(DgeMatrix, ChecksItsOptionsBeforeItMakesItsDirectory) {
-    EXPECT_THAT(run("", {}, ""), FailsWith("Missing required option(s) : --plp, --out, --gtf"));
+    EXPECT_THAT(run("", {}, ""), FailsWith("Missing required option(s) : --plp, --out, --gtf. "
+                                           "Given but empty or 0: --gtf\n"));
+    EXPECT_THAT(dir.run({"plp-make-dge-matrix", "--gtf", "genes.gtf.gz"}),
+                FailsWith("Missing required option(s) : --plp, --out, --gtf. Not given: --plp, "
+                          "--out\n"));
     for (const std::string size : {"-1", "0", "1"}) {
         EXPECT_THAT(run("", {"--uniq-bin", size}), FailsWith("--uniq-bin " + size + " gives"));
         EXPECT_FALSE(dir.exists("out"));

@@ -136,5 +136,60 @@ TEST(Options, LeaveTrailingOperandsToTheCaller) {
     EXPECT_EQ(parser.list.errors, "Command line parameter stray (#2) ignored\n");
 }
 
+TEST(Options, TellWhichTheCommandLineGave) {
+    std::string name = "default";
+    int32_t count = 0;
+    std::vector<int32_t> ints;
+    bool flag = false;
+    const auto given = [&](const std::string& command_line) {
+        std::vector<std::string> words;
+        split(words, " ", "command " + command_line);
+        std::vector<char*> argv;
+        argv.reserve(words.size());
+        for (std::string& word : words) argv.push_back(word.data());
+        GivenOptions names;
+        stderr_of([&] {
+            names = parse_command_line(
+                static_cast<int32_t>(argv.size()), argv.data(),
+                {{"name", &name}, {"count", &count}, {"ints", &ints}, {"flag", &flag}});
+        });
+        return names;
+    };
+    // In the order of the table, a list once however often it is used, a value given as the
+    // default all the same.
+    EXPECT_THAT(given("--flag --ints 1 --count 0 --ints 2"), ElementsAre("count", "ints", "flag"));
+    EXPECT_THAT(given("--name default"), ElementsAre("name"));
+    EXPECT_THAT(given(""), testing::IsEmpty());
+}
+
+TEST(Options, NameThoseWithoutEffectInOneWarning) {
+    const GivenOptions given = {"b", "c", "e"};
+    const auto warned = [&](const std::vector<std::string_view>& options) {
+        return stderr_of([&] { warn_of_options_without_effect(given, options, "cmd", "Note"); });
+    };
+    EXPECT_EQ(warned({"a", "d"}), "");
+    EXPECT_THAT(warned({"a", "c"}),
+                testing::EndsWith("] - --c has no effect in cmd, which lists it but does not "
+                                  "apply it. Note\n"));
+    EXPECT_THAT(warned({"e", "c", "b"}),
+                testing::EndsWith("] - --e, --c and --b have no effect in cmd, which lists them "
+                                  "but does not apply them. Note\n"));
+}
+
+TEST(Options, SayWhichRequiredOnesAreMissing) {
+    const GivenOptions given = {"out", "n"};
+    const std::pair<std::vector<RequiredOption>, const char*> cases[] = {
+        {{{"in", true}, {"out", false}, {"n", false}}, "Needed. Not given: --in"},
+        {{{"in", true}, {"out", true}, {"n", true}},
+         "Needed. Not given: --in; given but empty or 0: --out, --n"},
+        {{{"in", false}, {"out", false}, {"n", true}}, "Needed. Given but empty or 0: --n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(fatal_message([&] { require_options("Needed", given, c.first); }),
+                    HasSubstr(std::string(c.second) + "\n"))
+            << c.second;
+    require_options("Needed", given, {{"in", false}, {"out", false}});
+}
+
 }  // namespace
 }  // namespace tessary

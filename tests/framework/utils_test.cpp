@@ -58,7 +58,9 @@ TEST(WhyNoDropletKept, NamesTheFilterThatNoDropletReaches) {
         "--min-total 1000 keeps none of the 100 droplets: the highest NUM.READ of any is 523");
     EXPECT_EQ(why_no_droplet_kept(7, {{"--min-total", 10, 12, "NUM.READ"}, umis, unset}),
               "--min-total 10, --min-umi 5 together keep none of the 7 droplets, though each alone "
-              "keeps some (highest NUM.READ 12, NUM.UMI 8)");
+              "keeps some: the highest of any are NUM.READ 12, NUM.UMI 8");
+    EXPECT_EQ(why_no_droplet_kept(1, {umis, reads}),
+              "--min-total 1000 keeps none of the 1 droplet: the highest NUM.READ of any is 523");
 }
 
 TEST(StringHash, TakesBytesAsSigned) {
