@@ -66,10 +66,12 @@ struct CoveringDroplets {
 /// What `load_from_plp` found in the droplet file, for telling why it loaded no droplet.
 struct ListedDroplets {
     int32_t rows = 0;
-    int32_t listed = 0;    // rows of barcodes in `valid_barcodes`, or all rows without a list
-    ListedCounts highest;  // the most that any listed row gives of NUM.READ, NUM.UMI, NUM.SNP
-    bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
-    bool unlisted_reads = false;  // a row left out by the list has a NUM.READ other than 0
+    int32_t listed = 0;         // rows of barcodes in `valid_barcodes`, or all rows without a list
+    ListedCounts highest;       // the most that any listed row gives of each count
+    CoveringDroplets covering;  // the listed rows whose NUM.SNP is above 0, by NUM.UMI for uniq
+    bool loaded_covering = false;  // the minimums let in a row whose NUM.SNP is above 0
+    bool umis_uncounted = false;   // a listed row's NUM.UMI is ".": the UMIs were not counted
+    bool unlisted_reads = false;   // a row left out by the list has a NUM.READ other than 0
 };
 
 /// What `load_from_plp` found in the base file, for telling why it loaded no base.

@@ -201,7 +201,7 @@ TEST_F(Sorvane, SaysWhichFilterKeptNoDroplet) {
 
     write_inputs(3, "0 X 3 . 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n");
     EXPECT_THAT(sorvane("--plp p --min-umi 1").err,
-                HasSubstr("--min-umi 1 keeps none of the 1 droplets of p.cel.gz: their NUM.UMI is "
+                HasSubstr("--min-umi 1 keeps none of the 1 droplet of p.cel.gz: their NUM.UMI is "
                           "\".\", which means that the UMIs were not counted (the pileup was made "
                           "with --skip-umi). Leave out --min-umi, or make the pileup again without "
                           "--skip-umi"));
@@ -222,6 +222,13 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
         {"0 X 0 0 0 0\n1 Y 0 0 0 0\n",
          "none of the 2 droplets of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
          "droplet can be called. Its droplets have no reads (NUM.READ is 0 in every row)"},
+        // What a producer's droplet minimum leaves: UMIs at SNPs, but the bases taken.
+        {"0 X 30 20 12 0\n",
+         "none of the 1 droplet of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
+         "droplet can be called. Its droplets have UMIs at SNPs (NUM.UMIwSNP is above 0) but no "
+         "SNP, which is what the droplet minimum of the command that made the pileup leaves when "
+         "it keeps no droplet (--min-total, --min-uniq or --min-snp of dsc-pileup or "
+         "digital-pileup): its warnings tell which"},
     };
     for (const auto& c : cases) {
         // The one SNP is none of the VCF's, which is no fault where no droplet covers it.
@@ -236,6 +243,26 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
     }
 }
 
+/// A droplet without SNPs can pass the filters where those with SNPs do not.
+TEST_F(Sorvane, SaysWhenTheFiltersKeepOnlyDropletsThatCoverNoSnp) {
+    write_inputs(3, "0 X 3 3 3 3\n1 Y 4 4 0 0\n2 Z 2 2 2 2\n",
+                 "0 0 0 I\n0 1 0 I\n0 2 0 I\n2 0 1 I\n2 1 1 I\n");
+    const std::string message =
+        "--min-total 4 keeps none of the 2 droplets: the highest NUM.READ of any is 3 (counting "
+        "the "
+        "droplets of p.cel.gz that cover a SNP), so no droplet can be called. Give lower values, "
+        "or leave the filters out";
+    for (const char* command : {"sorvane --vcf donors.vcf --field GT", "kithra --nsample 2"}) {
+        const std::string line = std::string(command) + " --plp p --out o --min-total ";
+        const RunResult run = run_line(line + "4");
+        ASSERT_THAT(run, Succeeds()) << command;
+        EXPECT_THAT(run.err, HasSubstr(message)) << command;
+        EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
+        EXPECT_THAT(run_line(line + "3").err, Not(HasSubstr("WARNING"))) << command;
+    }
+    EXPECT_EQ(rows_of(best("--plp p --min-total 3")).size(), 1);
+}
+
 /// The list is to blame only where a droplet outside it covers a SNP; its own warnings name it.
 TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
     const std::string snps = "0 1 1 A C 0.5\n", list_warning = "No droplet that --group-list names";
@@ -246,7 +273,7 @@ TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
         const char* message;
     } cases[] = {
         {"0 X 3 3 1 1\n1 Y 0 0 0 0\n", "0 0 0 I\n", "Y\n",
-         "No droplet that --group-list names covers a SNP: none of the 1 droplets of p.cel.gz in "
+         "No droplet that --group-list names covers a SNP: none of the 1 droplet of p.cel.gz in "
          "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list list "
          "names the droplets of cells"},
         // No droplet of the whole pileup covers a SNP: the list does not matter.
