@@ -199,8 +199,8 @@ int64_t sc_dropseq_lib_t::load_from_plp(const std::string& prefix, BCFFilteredRe
     if (vr) {
         vr->required_order = BCFFilteredReader::RecordOrder::kWithinContigs;
         if (!vr->read())
-            error("[E:%s Cannot read any single variant from %s]", kSignature,
-                  vr->bcf_file_name.c_str());
+            error("[E:%s Cannot read any single variant from %s]%s", kSignature,
+                  vr->bcf_file_name.c_str(), vr->why_no_record_passed().c_str());
         genotypes.emplace(*vr, model, kSignature).check_field();
     }
 

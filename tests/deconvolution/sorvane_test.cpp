@@ -431,6 +431,62 @@ TEST_F(Sorvane, NeedsGenotypesAtACoveredSnp) {
     }
 }
 
+/// A site filter that keeps no record names the test that dropped them; the cure reads them all.
+TEST_F(Sorvane, SaysWhichSiteTestDroppedEveryRecord) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    const std::string dropped =
+        " (the site filter dropped all 3 of its records, counting the alleles of the 3 "
+        "individuals in GT: 3 have ";
+    const std::string cure =
+        ". Give lower values, or --min-mac 0 --min-callrate 0 to read every record of donors.vcf)";
+    const struct {
+        const char* columns;  // of each record
+        const char* options;
+        const char* other_options;  // beside the filter's
+        std::string cause;
+    } cases[] = {
+        // Each site has the minor allele count 3 among A 0/0, B 1/1 and C 0/1.
+        {"GT 0/0 1/1 0/1", "--min-mac 4", "", "a minor allele count below --min-mac 4"},
+        {"GT 0/0 1/1 0/1", "--min-callrate 1.5", "",
+         "a call rate below --min-callrate 1.5, though a call rate is at most 1"},
+        {"GT:GP ./.:1,0,0 ./.:0,0,1 ./.:0,1,0", "--field GP", " --field GP",
+         "a call rate below --min-callrate 0.5 (3 of them without any called GT)"},
+    };
+    for (const auto& c : cases) {
+        std::string records;
+        for (int pos = 1; pos <= 3; ++pos)
+            append(records, "1 ", pos, " . A C . . . ", c.columns, '\n');
+        write_donors(*this, "A B C", records);
+        for (const char* input : {"--plp p", "--sam in.sam"}) {
+            const std::string line = strprintf("%s %s", input, c.options);
+            EXPECT_THAT(sorvane(line), FailsWith("Cannot read any single variant from donors.vcf]" +
+                                                 dropped + c.cause + cure))
+                << line;
+            const std::string cured =
+                strprintf("%s --min-mac 0 --min-callrate 0%s", input, c.other_options);
+            EXPECT_THAT(best(cured), StartsWith("0 X 3 ")) << cured;
+        }
+    }
+}
+
+TEST_F(Sorvane, NamesTheFileAndTheCureOfARecordWithoutGt) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    std::string records;
+    for (int pos = 1; pos <= 3; ++pos)
+        append(records, "1 ", pos, " . A C . . . GP 1,0,0 0,0,1 0,1,0\n");
+    write_donors(*this, "A B C", records);
+    for (const char* input : {"--plp p", "--sam in.sam"}) {
+        const std::string line = std::string(input) + " --field GP";
+        EXPECT_THAT(sorvane(line),
+                    FailsWith("Cannot find the field GT from the VCF file at position 1:1 "
+                              "(donors.vcf: the site filter counts the individuals' alleles in "
+                              "GT, and this record has none. Give --min-mac 0 --min-callrate 0 to "
+                              "read a VCF without GT)"))
+            << input;
+        EXPECT_THAT(best(line + " --min-mac 0 --min-callrate 0"), StartsWith("0 X 3 ")) << input;
+    }
+}
+
 TEST_F(Sorvane, ChecksTheGenotypeOptionsBeforeReadingThePileup) {
     // The first record is no SNP of the pileup; the next ones are, but without GP.
     write_donors(*this, "A B C",
