@@ -35,6 +35,11 @@ constexpr char upper_base(char base) {
     return base >= 'a' && base <= 'z' ? static_cast<char>(base - 'a' + 'A') : base;
 }
 
+/// "1" for "chr1" and "chr1" for "1": a pileup and a VCF may spell the contigs either way.
+inline std::string other_contig_spelling(const std::string& contig) {
+    return contig.starts_with("chr") ? contig.substr(3) : "chr" + contig;
+}
+
 /// Whether two SNPs have the same alleles, whatever their case.
 inline bool same_alleles(const sc_snp_t& a, const sc_snp_t& b) {
     return upper_base(a.ref) == upper_base(b.ref) && upper_base(a.alt) == upper_base(b.alt);

@@ -136,8 +136,15 @@ TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
         {"--field GT",
          "C has no genotype in donors.vcf (--field GT) at any site that the droplets cover: every "
          "value of the field is missing there"},
+        // D has a GT at a covered site: that field is the cure.
         {"--field GP",
-         "C, D have no genotype in donors.vcf (--field GP) at any site that the droplets cover"},
+         "C, D have no genotype in donors.vcf (--field GP) at any site that the droplets cover: "
+         "every value of the field is missing there, so they would take the pool's mean genotypes, "
+         "and droplets of people outside the pool would be called their singlets. The GT of D "
+         "holds genotypes there, so give --field GT, or leave them out of --sm/--sm-list"},
+        {"--field GP --sm A --sm D",
+         "called its singlets. Its GT holds genotypes there, so give --field GT, or leave it out "
+         "of --sm/--sm-list, naming the individuals of the pool there"},
         {"--field GT --sm C --sm D", "C has no genotype"},
         // Where nobody has one, the VCF does not fit, and no individual is to blame.
         {"--field GP --sm C --sm D", "None of the SNPs that the droplets cover has genotypes"},
@@ -152,6 +159,23 @@ TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
                 HasSubstr("Leave it out of --sm/--sm-list, naming the individuals of the pool"));
     EXPECT_THAT(best("--plp p --field GT --sm A --sm B --sm D --min-mac 0 --min-callrate 0"),
                 StartsWith("0 X 3 3 "));
+
+    // C has a GP but no GT.
+    std::string records;
+    for (int pos = 1; pos <= 3; ++pos)
+        append(records, "1 ", pos, " . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 ./.:0,1,0\n");
+    write_donors(*this, "A B C", records);
+    for (const char* input : {"--plp p", "--sam in.sam"}) {
+        EXPECT_THAT(sorvane(std::string(input) + " --field GT"),
+                    FailsWith("C has no genotype in donors.vcf (--field GT) at any site that the "
+                              "droplets cover: every value of the field is missing there, so it "
+                              "would take the pool's mean genotypes, and droplets of people "
+                              "outside the pool would be called its singlets. Its GP holds "
+                              "genotypes there, so give --field GP, or leave it out of "
+                              "--sm/--sm-list"))
+            << input;
+        EXPECT_THAT(best(std::string(input) + " --field GP"), StartsWith("0 X 3 ")) << input;
+    }
 }
 
 /// Each filter's own warning, which a run gives once, with status 0 and a result without rows.
