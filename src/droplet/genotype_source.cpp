@@ -164,7 +164,7 @@ std::vector<std::string> GenotypeSource::typed_in_field(
     const char* field, const sc_dropseq_lib_t& library,
     const std::vector<std::string>& individuals) const {
     // A pileup names its own contigs; the SNPs of a walk carry the VCF's contig ids.
-    const bool named = library.chroms.size() > 0;
+    const bool named = !library.chroms.empty();
     using Site = std::tuple<std::string, int32_t, char, char>;
     std::set<Site> covered;
     for (const Coverage& coverage : library.snp_umis()) {

@@ -406,7 +406,9 @@ TEST_F(Sorvane, SaysWhyTheAlignmentsGaveNoBase) {
     };
     for (const auto& c : cases) {
         const std::string at = strprintf("r 0 1 %d", c.pos1);
-        write("in.sam", tabs("@SQ SN:1 LN:99\n" + at + read + at + read));
+        std::string sam = "@SQ SN:1 LN:99\n";
+        append(sam, at, read, at, read);
+        write("in.sam", tabs(sam));
         const RunResult run = sorvane(std::string("--sam in.sam") + c.options);
         ASSERT_THAT(run, Succeeds()) << c.options;
         EXPECT_THAT(run.err, HasSubstr(c.warning)) << c.options;
@@ -459,8 +461,8 @@ TEST_F(Sorvane, NeedsGenotypesAtACoveredSnp) {
 TEST_F(Sorvane, SaysWhichSiteTestDroppedEveryRecord) {
     write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
     const std::string dropped =
-        " (the site filter dropped all 3 of its records, counting the alleles of the 3 "
-        "individuals in GT: 3 have ";
+        "Cannot read any single variant from donors.vcf] (the site filter dropped all 3 of its "
+        "records, counting the alleles of the 3 individuals in GT: 3 have ";
     const std::string cure =
         ". Give lower values, or --min-mac 0 --min-callrate 0 to read every record of donors.vcf)";
     const struct {
@@ -483,9 +485,9 @@ TEST_F(Sorvane, SaysWhichSiteTestDroppedEveryRecord) {
         write_donors(*this, "A B C", records);
         for (const char* input : {"--plp p", "--sam in.sam"}) {
             const std::string line = strprintf("%s %s", input, c.options);
-            EXPECT_THAT(sorvane(line), FailsWith("Cannot read any single variant from donors.vcf]" +
-                                                 dropped + c.cause + cure))
-                << line;
+            std::string message = dropped;
+            append(message, c.cause, cure);
+            EXPECT_THAT(sorvane(line), FailsWith(message)) << line;
             const std::string cured =
                 strprintf("%s --min-mac 0 --min-callrate 0%s", input, c.other_options);
             EXPECT_THAT(best(cured), StartsWith("0 X 3 ")) << cured;
