@@ -33,10 +33,11 @@ void warn_of_minimums(const sc_dropseq_lib_t& library, const std::string& cel) {
     const std::string umi_option = typed(kMinUmiOption);
     if (file.umis_uncounted && library.minUMI > 0) {
         warning(
-            "%s %d keeps none of the %d droplets of %s: their NUM.UMI is \".\", which means that "
+            "%s %d keeps none of the %d droplet%s of %s: their NUM.UMI is \".\", which means that "
             "the UMIs were not counted (the pileup was made with --skip-umi). Leave out %s, or "
             "make the pileup again without --skip-umi",
-            umi_option.c_str(), library.minUMI, file.listed, cel.c_str(), umi_option.c_str());
+            umi_option.c_str(), library.minUMI, file.listed, plural_s(file.listed), cel.c_str(),
+            umi_option.c_str());
         return;
     }
     const std::string total_option = typed(kMinTotalOption), snp_option = typed(kMinSnpOption);
@@ -46,6 +47,22 @@ void warn_of_minimums(const sc_dropseq_lib_t& library, const std::string& cel) {
                       {snp_option, library.minSNP, file.highest.snps, "NUM.SNP"}});
     warning("%s (%s), so no droplet is left. Give lower values, or leave the filters out",
             why.c_str(), cel.c_str());
+}
+
+/// For a droplet file some of whose listed droplets cover a SNP, though the library's minimums
+/// kept only droplets that cover none.
+void warn_of_minimums_on_covering(const sc_dropseq_lib_t& library, const std::string& cel) {
+    const CoveringDroplets& covering = library.plp_droplets.covering;
+    const std::string total_option = typed(kMinTotalOption), umi_option = typed(kMinUmiOption),
+                      snp_option = typed(kMinSnpOption);
+    const std::string why = why_no_droplet_kept(
+        covering.count, {{total_option, library.minRead, covering.reads, "NUM.READ"},
+                         {umi_option, library.minUMI, covering.uniq, "NUM.UMI"},
+                         {snp_option, library.minSNP, covering.snps, "NUM.SNP"}});
+    warning(
+        "%s (counting the droplets of %s that cover a SNP), so no droplet can be called. Give "
+        "lower values, or leave the filters out",
+        why.c_str(), cel.c_str());
 }
 
 }  // namespace
@@ -69,7 +86,7 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
     const ListedBases& bases = library.plp_bases;
     if (bases.below_min_bq > 0) {
         const std::string dropped =
-            strprintf("%" PRId64 " base%s", bases.below_min_bq, bases.below_min_bq == 1 ? "" : "s");
+            strprintf("%" PRId64 " base%s", bases.below_min_bq, plural_s(bases.below_min_bq));
         warning(
             "No base of %s passed --min-BQ %d: the droplets loaded have %s, none of a quality "
             "above %d, so no droplet can be called. Give --min-BQ %d or lower",
@@ -78,14 +95,18 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
         return true;
     }
     // The droplet file alone would do, but a pileup written by hand may leave NUM.SNP at 0.
-    if (file.highest.snps > 0) return false;
+    if (file.loaded_covering) return false;
+    if (file.covering.count > 0) {
+        warn_of_minimums_on_covering(library, cel);
+        return true;
+    }
     // Only where droplets outside the list cover a SNP is the list to blame.
     if (!library.valid_barcodes.empty() && bases.of_droplets_left_out) {
         warning(
-            "No droplet that --group-list names covers a SNP: none of the %d droplets of %s in the "
-            "list has a NUM.SNP above 0, so no droplet can be called. Check that the list %s names "
-            "the droplets of cells",
-            file.listed, cel.c_str(), library.valid_barcodes_file.c_str());
+            "No droplet that --group-list names covers a SNP: none of the %d droplet%s of %s in "
+            "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list %s "
+            "names the droplets of cells",
+            file.listed, plural_s(file.listed), cel.c_str(), library.valid_barcodes_file.c_str());
         return true;
     }
     // A dump whose reads were all dropped still lists their barcodes, each with no read.
@@ -93,12 +114,17 @@ bool warn_of_empty_pileup(const sc_dropseq_lib_t& library, const std::string& pr
         file.highest.reads == 0 && !file.unlisted_reads
             ? "Its droplets have no reads (NUM.READ is 0 in every row): the command that made the "
               "pileup kept none, and its warnings tell why"
+        : file.highest.umis_with_snp > 0
+            ? "Its droplets have UMIs at SNPs (NUM.UMIwSNP is above 0) but no SNP, which is what "
+              "the droplet minimum of the command that made the pileup leaves when it keeps no "
+              "droplet (--min-total, --min-uniq or --min-snp of dsc-pileup or digital-pileup): "
+              "its warnings tell which, and a lower minimum keeps the droplets' bases"
             : "Its reads cover none of its sites: the VCF and the reads may be on different "
               "builds, and the warnings of the command that made the pileup tell more";
     warning(
-        "The pileup holds no observation: none of the %d droplets of %s covers a SNP (NUM.SNP is 0 "
-        "in every row), so no droplet can be called. %s",
-        file.rows, cel.c_str(), cause);
+        "The pileup holds no observation: none of the %d droplet%s of %s covers a SNP (NUM.SNP is "
+        "0 in every row), so no droplet can be called. %s",
+        file.rows, plural_s(file.rows), cel.c_str(), cause);
     return true;
 }
 

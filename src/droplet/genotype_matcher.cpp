@@ -56,9 +56,7 @@ void GenotypeMatcher::attach_genotypes() {
 }
 
 std::span<GenotypeMatcher::Candidate> GenotypeMatcher::candidates_on(const std::string& contig) {
-    const std::string other_spelling =
-        contig.starts_with("chr") ? contig.substr(3) : "chr" + contig;
-    for (const std::string& name : {contig, other_spelling})
+    for (const std::string& name : {contig, other_contig_spelling(contig)})
         if (library_.chroms.contains(name)) return candidates_[library_.chrom2id(name)];
     return {};
 }

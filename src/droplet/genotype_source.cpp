@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "droplet/likelihoods.h"
@@ -120,20 +122,83 @@ void GenotypeSource::require_every_individual_typed(const sc_dropseq_lib_t& libr
         if (!library.snp_umis(static_cast<int32_t>(row / n_individuals)).empty())
             for (size_t i = 0; i < n_individuals; ++i)
                 if (typed_at_[row + i]) typed[i] = true;
-    std::vector<const std::string*> untyped;
+    std::vector<std::string> untyped;
     for (size_t i = 0; i < n_individuals; ++i)
-        if (!typed[i]) untyped.push_back(&reader_.sample_names[i]);
+        if (!typed[i]) untyped.push_back(reader_.sample_names[i]);
     // Where nobody has a genotype, the VCF does not fit the pileup, and no individual is to blame.
     if (untyped.empty() || untyped.size() == n_individuals) return;
     const auto count = std::ssize(untyped);
+    const bool one = count == 1;
+    // Leaving out a member of the pool gets its cells called as others, so a field that holds
+    // its genotypes is the better cure.
+    const std::string other_field = other_field_cure(library, untyped);
+    const std::string leave = other_field.empty() ? "Leave" : other_field + ", or leave";
     error(
         "%s %s no genotype in %s (--field %s) at any site that the droplets cover: every value of "
         "the field is missing there, so %s would take the pool's mean genotypes, and droplets of "
-        "people outside the pool would be called %s singlets. Leave %s out of --sm/--sm-list, "
+        "people outside the pool would be called %s singlets. %s %s out of --sm/--sm-list, "
         "naming the individuals of the pool there",
-        first_names(count, count, [&](int64_t i) { return *untyped[i]; }).c_str(),
-        count == 1 ? "has" : "have", reader_.bcf_file_name.c_str(), model_.field.c_str(),
-        count == 1 ? "it" : "they", count == 1 ? "its" : "their", count == 1 ? "it" : "them");
+        first_names(count, count, [&](int64_t i) { return untyped[i]; }).c_str(),
+        one ? "has" : "have", reader_.bcf_file_name.c_str(), model_.field.c_str(),
+        one ? "it" : "they", one ? "its" : "their", leave.c_str(), one ? "it" : "them");
+}
+
+std::string GenotypeSource::other_field_cure(const sc_dropseq_lib_t& library,
+                                             const std::vector<std::string>& untyped) const {
+    for (const char* field : {"GT", "GP"}) {
+        if (model_.field == field) continue;
+        const std::vector<std::string> typed = typed_in_field(field, library, untyped);
+        if (typed.empty()) continue;
+        const auto count = std::ssize(typed);
+        if (typed.size() == untyped.size())
+            return strprintf("%s %s holds genotypes there, so give --field %s",
+                             count == 1 ? "Its" : "Their", field, field);
+        return strprintf("The %s of %s holds genotypes there, so give --field %s", field,
+                         first_names(count, count, [&](int64_t i) { return typed[i]; }).c_str(),
+                         field);
+    }
+    return "";
+}
+
+std::vector<std::string> GenotypeSource::typed_in_field(
+    const char* field, const sc_dropseq_lib_t& library,
+    const std::vector<std::string>& individuals) const {
+    // A pileup names its own contigs; the SNPs of a walk carry the VCF's contig ids.
+    const bool named = !library.chroms.empty();
+    using Site = std::tuple<std::string, int32_t, char, char>;
+    std::set<Site> covered;
+    for (const Coverage& coverage : library.snp_umis()) {
+        const sc_snp_t& snp = library.snps[coverage.snp];
+        const char* contig =
+            named ? library.chroms.c_str(snp.rid) : contig_label(reader_.header(), snp.rid);
+        covered.emplace(contig, snp.pos, upper_base(snp.ref), upper_base(snp.alt));
+    }
+    const auto is_covered = [&](const std::string& contig, const sc_snp_t& site) {
+        for (const std::string& name : {contig, other_contig_spelling(contig)})
+            if (covered.contains({name, site.pos, site.ref, site.alt})) return true;
+        return false;
+    };
+
+    // The first reading is past these records, so the file is read again.
+    BCFFilteredReader again;
+    again.bcf_file_name = reader_.bcf_file_name;
+    again.sample_id_set.insert(individuals.begin(), individuals.end());
+    again.progress_interval = 0;
+    again.init_params();
+    std::vector<bool> typed(again.sample_names.size());
+    while (bcf1_t* record = again.read()) {
+        if (record->n_allele != 2) continue;
+        if (!is_covered(contig_label(again.header(), record->rid), site_of(record))) continue;
+        if (!again.parse_posteriors(again.header(), record, field, 0)) continue;
+        for (size_t i = 0; i < typed.size(); ++i)
+            if (again.has_genotype[i]) typed[i] = true;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : individuals) {
+        const auto at = std::ranges::find(again.sample_names, name) - again.sample_names.begin();
+        if (typed.at(at)) names.push_back(name);
+    }
+    return names;
 }
 
 }  // namespace tessary

@@ -53,6 +53,13 @@ private:
     void parse(double err);
     double error_rate(const char* chrom);
     void require_every_individual_typed(const sc_dropseq_lib_t& library) const;
+    /// A cure that names another field where that holds genotypes of these individuals at the
+    /// covered sites: "Its GT holds genotypes there, so give --field GT". Empty where none does.
+    std::string other_field_cure(const sc_dropseq_lib_t& library,
+                                 const std::vector<std::string>& untyped) const;
+    /// Those of the individuals that have a genotype in `field` at a site that the droplets cover.
+    std::vector<std::string> typed_in_field(const char* field, const sc_dropseq_lib_t& library,
+                                            const std::vector<std::string>& individuals) const;
 
     BCFFilteredReader& reader_;
     GenotypeModel model_;

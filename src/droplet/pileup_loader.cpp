@@ -8,6 +8,7 @@
 #include "droplet/genotype_matcher.h"
 #include "droplet/sc_drop_seq.h"
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/bcf_filtered_reader.h"
 #include "hts/pileup_format.h"
 
@@ -64,10 +65,15 @@ std::optional<ListedCounts> admit_droplet(const sc_dropseq_lib_t& library, const
     ++file.listed;
     file.highest.reads = std::max(file.highest.reads, counts.reads);
     file.highest.umis = std::max(file.highest.umis, counts.umis);
+    file.highest.umis_with_snp = std::max(file.highest.umis_with_snp, counts.umis_with_snp);
     file.highest.snps = std::max(file.highest.snps, counts.snps);
+    file.covering.add(counts.reads, counts.umis,
+                      static_cast<int32_t>(std::min<int64_t>(counts.snps, INT32_MAX)));
     if (row.field_at(DropletTable::kUmis) == kSkippedUmiCount) file.umis_uncounted = true;
     const ListedMinimums minimums{library.minRead, library.minUMI, library.minSNP};
-    return minimums.admit(counts) ? std::optional(counts) : std::nullopt;
+    if (!minimums.admit(counts)) return std::nullopt;
+    if (counts.snps > 0) file.loaded_covering = true;
+    return counts;
 }
 
 /// Returns the counts by droplet id.
@@ -103,11 +109,11 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
     // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
     if (skipped > 0 && file.listed == 0)
         warning(
-            "No droplet of %s has a barcode of the list %s (--group-list): none of its %d barcodes "
-            "is in the BARCODE column. Check that the list writes them as the pileup does, a "
-            "suffix such as -1 included",
+            "No droplet of %s has a barcode of the list %s (--group-list): none of its %d "
+            "barcode%s is in the BARCODE column. Check that the list writes them as the pileup "
+            "does, a suffix such as -1 included",
             kDropletTable.path(prefix).c_str(), library.valid_barcodes_file.c_str(),
-            library.valid_barcodes.size());
+            library.valid_barcodes.size(), plural_s(library.valid_barcodes.size()));
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
 }
@@ -193,8 +199,8 @@ int64_t sc_dropseq_lib_t::load_from_plp(const std::string& prefix, BCFFilteredRe
     if (vr) {
         vr->required_order = BCFFilteredReader::RecordOrder::kWithinContigs;
         if (!vr->read())
-            error("[E:%s Cannot read any single variant from %s]", kSignature,
-                  vr->bcf_file_name.c_str());
+            error("[E:%s Cannot read any single variant from %s]%s", kSignature,
+                  vr->bcf_file_name.c_str(), vr->why_no_record_passed().c_str());
         genotypes.emplace(*vr, model, kSignature).check_field();
     }
 

@@ -35,6 +35,11 @@ constexpr char upper_base(char base) {
     return base >= 'a' && base <= 'z' ? static_cast<char>(base - 'a' + 'A') : base;
 }
 
+/// "1" for "chr1" and "chr1" for "1": a pileup and a VCF may spell the contigs either way.
+inline std::string other_contig_spelling(const std::string& contig) {
+    return contig.starts_with("chr") ? contig.substr(3) : "chr" + contig;
+}
+
 /// Whether two SNPs have the same alleles, whatever their case.
 inline bool same_alleles(const sc_snp_t& a, const sc_snp_t& b) {
     return upper_base(a.ref) == upper_base(b.ref) && upper_base(a.alt) == upper_base(b.alt);
@@ -66,10 +71,12 @@ struct CoveringDroplets {
 /// What `load_from_plp` found in the droplet file, for telling why it loaded no droplet.
 struct ListedDroplets {
     int32_t rows = 0;
-    int32_t listed = 0;    // rows of barcodes in `valid_barcodes`, or all rows without a list
-    ListedCounts highest;  // the most that any listed row gives of NUM.READ, NUM.UMI, NUM.SNP
-    bool umis_uncounted = false;  // a listed row's NUM.UMI is ".": the UMIs were not counted
-    bool unlisted_reads = false;  // a row left out by the list has a NUM.READ other than 0
+    int32_t listed = 0;         // rows of barcodes in `valid_barcodes`, or all rows without a list
+    ListedCounts highest;       // the most that any listed row gives of each count
+    CoveringDroplets covering;  // the listed rows whose NUM.SNP is above 0, by NUM.UMI for uniq
+    bool loaded_covering = false;  // the minimums let in a row whose NUM.SNP is above 0
+    bool umis_uncounted = false;   // a listed row's NUM.UMI is ".": the UMIs were not counted
+    bool unlisted_reads = false;   // a row left out by the list has a NUM.READ other than 0
 };
 
 /// What `load_from_plp` found in the base file, for telling why it loaded no base.

@@ -1,9 +1,11 @@
 #include "hts/bcf_filter_arg.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <span>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 #include "hts/hts_utils.h"
 
 namespace tessary {
@@ -53,16 +55,64 @@ bool bcf_vfilter_arg::passes_site_tests(bcf1_t* record) const {
     return !snp_only || bcf_is_snp(record);
 }
 
-bool bcf_vfilter_arg::passes_genotype_stats(int32_t ac, int32_t an, size_t n_samples) const {
-    if (n_samples > 0 && min_call_rate > an / (2.0 * n_samples)) return false;
+bcf_vfilter_arg::GenotypeVerdict bcf_vfilter_arg::genotype_stats_verdict(int32_t ac, int32_t an,
+                                                                         size_t n_samples) const {
+    if (n_samples > 0 && min_call_rate > an / (2.0 * n_samples)) return GenotypeVerdict::kCallRate;
 
     const int32_t mac = std::min(ac, an - ac);
-    if (ac < min_ac || ac > max_ac || mac < min_mac || mac > max_mac) return false;
+    if (ac < min_ac || ac > max_ac) return GenotypeVerdict::kOther;
+    if (mac < min_mac) return GenotypeVerdict::kMinorAlleleCount;
+    if (mac > max_mac) return GenotypeVerdict::kOther;
 
     constexpr double kPseudoCount = 5e-11;  // gives a site without calls the frequency 0.5
     const double af = (ac + kPseudoCount) / (an + 2 * kPseudoCount);
     const double maf = std::min(af, 1 - af);
-    return af >= min_af && af <= max_af && maf >= min_maf && maf <= max_maf;
+    return af >= min_af && af <= max_af && maf >= min_maf && maf <= max_maf
+               ? GenotypeVerdict::kPassed
+               : GenotypeVerdict::kOther;
+}
+
+void SiteFilterTally::add(bcf_vfilter_arg::GenotypeVerdict verdict, int32_t an) {
+    using Verdict = bcf_vfilter_arg::GenotypeVerdict;
+    if (verdict == Verdict::kCallRate) {
+        ++call_rate;
+        if (an == 0) ++uncalled;
+    }
+    if (verdict == Verdict::kMinorAlleleCount) ++minor_allele_count;
+    if (verdict == Verdict::kOther) ++other_genotype_stats;
+}
+
+std::string SiteFilterTally::why_none_passed(const bcf_vfilter_arg& filter, const std::string& file,
+                                             int64_t n_read, size_t n_samples) const {
+    if (call_rate + minor_allele_count + other_genotype_stats == 0) return "";
+    std::vector<std::string> causes;
+    if (alleles > 0)
+        causes.push_back(
+            strprintf("%" PRId64 " have more than %d alleles", alleles, filter.max_alleles));
+    if (call_rate > 0) {
+        std::string cause = strprintf("%" PRId64 " have a call rate below --min-callrate %g",
+                                      call_rate, filter.min_call_rate);
+        if (filter.min_call_rate > 1) cause += ", though a call rate is at most 1";
+        if (uncalled > 0)
+            cause += strprintf(" (%" PRId64 " of them without any called GT)", uncalled);
+        causes.push_back(cause);
+    }
+    if (minor_allele_count > 0)
+        causes.push_back(strprintf("%" PRId64 " have a minor allele count below --min-mac %d",
+                                   minor_allele_count, filter.min_mac));
+    if (other_genotype_stats > 0)
+        causes.push_back(strprintf("%" PRId64 " have allele counts or frequencies outside "
+                                   "the filter's limits",
+                                   other_genotype_stats));
+    std::string listed;
+    for (size_t i = 0; i < causes.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == causes.size() ? " and " : ", ") + causes[i];
+    return strprintf(
+        " (the site filter dropped all %" PRId64
+        " of its records, counting the alleles of the "
+        "%zu individual%s in GT: %s. Give lower values, or --min-mac 0 --min-callrate 0 to read "
+        "every record of %s)",
+        n_read, n_samples, plural_s(static_cast<int64_t>(n_samples)), listed.c_str(), file.c_str());
 }
 
 }  // namespace tessary

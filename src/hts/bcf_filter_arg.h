@@ -58,10 +58,28 @@ struct bcf_vfilter_arg {
     bool passes_site_tests(bcf1_t* record) const;
 
     /// The tests on the genotype statistics, given the called alleles and how many are not REF.
-    bool passes_genotype_stats(int32_t ac, int32_t an, size_t n_samples) const;
+    enum class GenotypeVerdict { kPassed, kCallRate, kMinorAlleleCount, kOther };
+    GenotypeVerdict genotype_stats_verdict(int32_t ac, int32_t an, size_t n_samples) const;
 
 private:
     const bcf_hdr_t* compiled_for_ = nullptr;
+};
+
+/// How many records the site filter rejected, by the test that rejected them.
+struct SiteFilterTally {
+    int64_t alleles = 0;    // more alleles than `max_alleles`
+    int64_t call_rate = 0;  // below `min_call_rate`
+    int64_t uncalled = 0;   // of those, records without any called allele
+    int64_t minor_allele_count = 0;
+    int64_t other_genotype_stats = 0;
+
+    void add(bcf_vfilter_arg::GenotypeVerdict verdict, int32_t an);
+
+    /// For a VCF none of whose `n_read` records passed: " (...)", naming the tests that rejected
+    /// them with their counts and the cure; empty when no record failed the genotype statistics.
+    /// Only sorvane sets these thresholds, through its --min-mac and --min-callrate.
+    std::string why_none_passed(const bcf_vfilter_arg& filter, const std::string& file,
+                                int64_t n_read, size_t n_samples) const;
 };
 
 /// The genotype filter: a call whose DP or GQ is lower counts as missing. 0 switches a test off.

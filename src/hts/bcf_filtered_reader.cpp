@@ -230,15 +230,24 @@ bool BCFFilteredReader::passed_vfilter(bcf_hdr_t* hdr, bcf1_t* rec) {
     if (thinned_out(keep_fraction)) return false;
     if (!vfilter.is_on()) return true;
     default_to_newest(hdr, rec);
-    if (!vfilter.passes_site_tests(rec)) return false;
+    if (!vfilter.passes_site_tests(rec)) {
+        if (rec->n_allele > vfilter.max_alleles) ++skipped_by.alleles;
+        return false;
+    }
     if (!vfilter.needs_genotype_stats) return true;
 
     if (!parse_genotypes(hdr, rec))
-        error("[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s",
-              TESSARY_HERE, "bool BCFFilteredReader::passed_vfilter(bcf_hdr_t*, bcf1_t*)",
-              position_label(hdr, rec).c_str());
+        error(
+            "[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s (%s: the site "
+            "filter counts the individuals' alleles in GT, and this record has none. Give "
+            "--min-mac 0 --min-callrate 0 to read a VCF without GT)",
+            TESSARY_HERE, "bool BCFFilteredReader::passed_vfilter(bcf_hdr_t*, bcf1_t*)",
+            position_label(hdr, rec).c_str(), bcf_file_name.c_str());
     const auto non_reference = static_cast<int32_t>(allele_number - allele_counts[0]);
-    return vfilter.passes_genotype_stats(non_reference, allele_number, sample_indices.size());
+    const auto verdict =
+        vfilter.genotype_stats_verdict(non_reference, allele_number, sample_indices.size());
+    skipped_by.add(verdict, allele_number);
+    return verdict == bcf_vfilter_arg::GenotypeVerdict::kPassed;
 }
 
 int32_t BCFFilteredReader::set_buffer_size(int32_t buffer_size) {

@@ -60,6 +60,12 @@ public:
     /// The site filter that `read` applies.
     bool passed_vfilter(bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
 
+    /// After a first `read` that found nothing: " (...)", naming the genotype tests that rejected
+    /// every record; empty where they rejected none.
+    std::string why_no_record_passed() const {
+        return skipped_by.why_none_passed(vfilter, bcf_file_name, n_read, sample_indices.size());
+    }
+
     /// Moves to the first record that ends at or after a position; a null `chrom` means the newest
     /// record's contig. When it gets there by reading on (see `jump_threshold`), that record is the
     /// newest one; through the index it is the next.
@@ -156,6 +162,7 @@ public:
     std::set<variantKeyS> variants_to_extract;
     int64_t n_read = 0;     // taken from the input, accepted or not
     int64_t n_skipped = 0;  // rejected by the site filter
+    SiteFilterTally skipped_by;
     int64_t n_missing = 0;  // listed variants that were not found
     bool eof = false;
 

@@ -77,8 +77,8 @@ void SiteWindow::read_first_variant() {
                                       ? ""
                                       : strprintf(" (%s has no record in %s)", name,
                                                   targets_text(variants_.target_loci).c_str());
-    error("[E:%s Cannot read any single variant from %s]%s", rules_.command.signature().c_str(),
-          name, in_region.c_str());
+    error("[E:%s Cannot read any single variant from %s]%s%s", rules_.command.signature().c_str(),
+          name, in_region.c_str(), variants_.why_no_record_passed().c_str());
 }
 
 /// Also matches anew once the header has all of the VCF's contigs, as its index would give them.

@@ -136,8 +136,15 @@ TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
         {"--field GT",
          "C has no genotype in donors.vcf (--field GT) at any site that the droplets cover: every "
          "value of the field is missing there"},
+        // D has a GT at a covered site: that field is the cure.
         {"--field GP",
-         "C, D have no genotype in donors.vcf (--field GP) at any site that the droplets cover"},
+         "C, D have no genotype in donors.vcf (--field GP) at any site that the droplets cover: "
+         "every value of the field is missing there, so they would take the pool's mean genotypes, "
+         "and droplets of people outside the pool would be called their singlets. The GT of D "
+         "holds genotypes there, so give --field GT, or leave them out of --sm/--sm-list"},
+        {"--field GP --sm A --sm D",
+         "called its singlets. Its GT holds genotypes there, so give --field GT, or leave it out "
+         "of --sm/--sm-list, naming the individuals of the pool there"},
         {"--field GT --sm C --sm D", "C has no genotype"},
         // Where nobody has one, the VCF does not fit, and no individual is to blame.
         {"--field GP --sm C --sm D", "None of the SNPs that the droplets cover has genotypes"},
@@ -152,6 +159,23 @@ TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
                 HasSubstr("Leave it out of --sm/--sm-list, naming the individuals of the pool"));
     EXPECT_THAT(best("--plp p --field GT --sm A --sm B --sm D --min-mac 0 --min-callrate 0"),
                 StartsWith("0 X 3 3 "));
+
+    // C has a GP but no GT.
+    std::string records;
+    for (int pos = 1; pos <= 3; ++pos)
+        append(records, "1 ", pos, " . A C . . . GT:GP 0/0:1,0,0 1/1:0,0,1 ./.:0,1,0\n");
+    write_donors(*this, "A B C", records);
+    for (const char* input : {"--plp p", "--sam in.sam"}) {
+        EXPECT_THAT(sorvane(std::string(input) + " --field GT"),
+                    FailsWith("C has no genotype in donors.vcf (--field GT) at any site that the "
+                              "droplets cover: every value of the field is missing there, so it "
+                              "would take the pool's mean genotypes, and droplets of people "
+                              "outside the pool would be called its singlets. Its GP holds "
+                              "genotypes there, so give --field GP, or leave it out of "
+                              "--sm/--sm-list"))
+            << input;
+        EXPECT_THAT(best(std::string(input) + " --field GP"), StartsWith("0 X 3 ")) << input;
+    }
 }
 
 /// Each filter's own warning, which a run gives once, with status 0 and a result without rows.
@@ -201,7 +225,7 @@ TEST_F(Sorvane, SaysWhichFilterKeptNoDroplet) {
 
     write_inputs(3, "0 X 3 . 3 3\n", "0 0 0 I\n0 1 0 I\n0 2 0 I\n");
     EXPECT_THAT(sorvane("--plp p --min-umi 1").err,
-                HasSubstr("--min-umi 1 keeps none of the 1 droplets of p.cel.gz: their NUM.UMI is "
+                HasSubstr("--min-umi 1 keeps none of the 1 droplet of p.cel.gz: their NUM.UMI is "
                           "\".\", which means that the UMIs were not counted (the pileup was made "
                           "with --skip-umi). Leave out --min-umi, or make the pileup again without "
                           "--skip-umi"));
@@ -222,6 +246,13 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
         {"0 X 0 0 0 0\n1 Y 0 0 0 0\n",
          "none of the 2 droplets of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
          "droplet can be called. Its droplets have no reads (NUM.READ is 0 in every row)"},
+        // What a producer's droplet minimum leaves: UMIs at SNPs, but the bases taken.
+        {"0 X 30 20 12 0\n",
+         "none of the 1 droplet of p.cel.gz covers a SNP (NUM.SNP is 0 in every row), so no "
+         "droplet can be called. Its droplets have UMIs at SNPs (NUM.UMIwSNP is above 0) but no "
+         "SNP, which is what the droplet minimum of the command that made the pileup leaves when "
+         "it keeps no droplet (--min-total, --min-uniq or --min-snp of dsc-pileup or "
+         "digital-pileup): its warnings tell which"},
     };
     for (const auto& c : cases) {
         // The one SNP is none of the VCF's, which is no fault where no droplet covers it.
@@ -236,6 +267,26 @@ TEST_F(Sorvane, EveryDeconvolutionWarnsOfAPileupWithoutObservations) {
     }
 }
 
+/// A droplet without SNPs can pass the filters where those with SNPs do not.
+TEST_F(Sorvane, SaysWhenTheFiltersKeepOnlyDropletsThatCoverNoSnp) {
+    write_inputs(3, "0 X 3 3 3 3\n1 Y 4 4 0 0\n2 Z 2 2 2 2\n",
+                 "0 0 0 I\n0 1 0 I\n0 2 0 I\n2 0 1 I\n2 1 1 I\n");
+    const std::string message =
+        "--min-total 4 keeps none of the 2 droplets: the highest NUM.READ of any is 3 (counting "
+        "the "
+        "droplets of p.cel.gz that cover a SNP), so no droplet can be called. Give lower values, "
+        "or leave the filters out";
+    for (const char* command : {"sorvane --vcf donors.vcf --field GT", "kithra --nsample 2"}) {
+        const std::string line = std::string(command) + " --plp p --out o --min-total ";
+        const RunResult run = run_line(line + "4");
+        ASSERT_THAT(run, Succeeds()) << command;
+        EXPECT_THAT(run.err, HasSubstr(message)) << command;
+        EXPECT_EQ(run.err.find("WARNING"), run.err.rfind("WARNING")) << command;
+        EXPECT_THAT(run_line(line + "3").err, Not(HasSubstr("WARNING"))) << command;
+    }
+    EXPECT_EQ(rows_of(best("--plp p --min-total 3")).size(), 1);
+}
+
 /// The list is to blame only where a droplet outside it covers a SNP; its own warnings name it.
 TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
     const std::string snps = "0 1 1 A C 0.5\n", list_warning = "No droplet that --group-list names";
@@ -246,7 +297,7 @@ TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
         const char* message;
     } cases[] = {
         {"0 X 3 3 1 1\n1 Y 0 0 0 0\n", "0 0 0 I\n", "Y\n",
-         "No droplet that --group-list names covers a SNP: none of the 1 droplets of p.cel.gz in "
+         "No droplet that --group-list names covers a SNP: none of the 1 droplet of p.cel.gz in "
          "the list has a NUM.SNP above 0, so no droplet can be called. Check that the list list "
          "names the droplets of cells"},
         // No droplet of the whole pileup covers a SNP: the list does not matter.
@@ -355,7 +406,9 @@ TEST_F(Sorvane, SaysWhyTheAlignmentsGaveNoBase) {
     };
     for (const auto& c : cases) {
         const std::string at = strprintf("r 0 1 %d", c.pos1);
-        write("in.sam", tabs("@SQ SN:1 LN:99\n" + at + read + at + read));
+        std::string sam = "@SQ SN:1 LN:99\n";
+        append(sam, at, read, at, read);
+        write("in.sam", tabs(sam));
         const RunResult run = sorvane(std::string("--sam in.sam") + c.options);
         ASSERT_THAT(run, Succeeds()) << c.options;
         EXPECT_THAT(run.err, HasSubstr(c.warning)) << c.options;
@@ -401,6 +454,62 @@ TEST_F(Sorvane, NeedsGenotypesAtACoveredSnp) {
                                     "donors.vcf (--field %s)",
                                     field)))
                 << field << ' ' << input;
+    }
+}
+
+/// A site filter that keeps no record names the test that dropped them; the cure reads them all.
+TEST_F(Sorvane, SaysWhichSiteTestDroppedEveryRecord) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    const std::string dropped =
+        "Cannot read any single variant from donors.vcf] (the site filter dropped all 3 of its "
+        "records, counting the alleles of the 3 individuals in GT: 3 have ";
+    const std::string cure =
+        ". Give lower values, or --min-mac 0 --min-callrate 0 to read every record of donors.vcf)";
+    const struct {
+        const char* columns;  // of each record
+        const char* options;
+        const char* other_options;  // beside the filter's
+        std::string cause;
+    } cases[] = {
+        // Each site has the minor allele count 3 among A 0/0, B 1/1 and C 0/1.
+        {"GT 0/0 1/1 0/1", "--min-mac 4", "", "a minor allele count below --min-mac 4"},
+        {"GT 0/0 1/1 0/1", "--min-callrate 1.5", "",
+         "a call rate below --min-callrate 1.5, though a call rate is at most 1"},
+        {"GT:GP ./.:1,0,0 ./.:0,0,1 ./.:0,1,0", "--field GP", " --field GP",
+         "a call rate below --min-callrate 0.5 (3 of them without any called GT)"},
+    };
+    for (const auto& c : cases) {
+        std::string records;
+        for (int pos = 1; pos <= 3; ++pos)
+            append(records, "1 ", pos, " . A C . . . ", c.columns, '\n');
+        write_donors(*this, "A B C", records);
+        for (const char* input : {"--plp p", "--sam in.sam"}) {
+            const std::string line = strprintf("%s %s", input, c.options);
+            std::string message = dropped;
+            append(message, c.cause, cure);
+            EXPECT_THAT(sorvane(line), FailsWith(message)) << line;
+            const std::string cured =
+                strprintf("%s --min-mac 0 --min-callrate 0%s", input, c.other_options);
+            EXPECT_THAT(best(cured), StartsWith("0 X 3 ")) << cured;
+        }
+    }
+}
+
+TEST_F(Sorvane, NamesTheFileAndTheCureOfARecordWithoutGt) {
+    write("in.sam", tabs("@SQ SN:1 LN:99\nr 0 1 1 60 3M * 0 0 AAA III CB:Z:X UB:Z:U\n"));
+    std::string records;
+    for (int pos = 1; pos <= 3; ++pos)
+        append(records, "1 ", pos, " . A C . . . GP 1,0,0 0,0,1 0,1,0\n");
+    write_donors(*this, "A B C", records);
+    for (const char* input : {"--plp p", "--sam in.sam"}) {
+        const std::string line = std::string(input) + " --field GP";
+        EXPECT_THAT(sorvane(line),
+                    FailsWith("Cannot find the field GT from the VCF file at position 1:1 "
+                              "(donors.vcf: the site filter counts the individuals' alleles in "
+                              "GT, and this record has none. Give --min-mac 0 --min-callrate 0 to "
+                              "read a VCF without GT)"))
+            << input;
+        EXPECT_THAT(best(line + " --min-mac 0 --min-callrate 0"), StartsWith("0 X 3 ")) << input;
     }
 }
 
