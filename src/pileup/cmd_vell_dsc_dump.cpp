@@ -66,7 +66,7 @@ DumpOptions parse_options(int32_t argc, char** argv) {
         kGroupListOption(&walk.group_list),
     };
     parse_command_line(argc, argv, table);
-    refuse_cap_below_min_bq(walk.cap_bq, walk.min_bq);
+    warn_if_cap_empties_loaded_pileup(walk.cap_bq);
     return options;
 }
 

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
+#include "support/pileup_files.h"
 
 namespace tessary {
 namespace {
@@ -19,6 +21,17 @@ std::string absent_contig(const std::string& shown, const std::string& why) {
            "to actual records. Rewrite the contig lines of the VCF header from the reference's "
            "FASTA index (.fai) to resolve this problem (" +
            why + ")";
+}
+
+/// The warnings that a run printed, each without its time stamp.
+std::vector<std::string> warnings_of(const RunResult& run) {
+    std::vector<std::string> found;
+    for (size_t at = run.err.find("\aWARNING ["); at != std::string::npos;
+         at = run.err.find("\aWARNING [", at + 1)) {
+        const size_t text = run.err.find("] - ", at) + 4;
+        found.push_back(run.err.substr(text, run.err.find('\n', text) - text));
+    }
+    return found;
 }
 
 const std::string kContigMRead = read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA");
@@ -445,20 +458,11 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
     }
 }
 
-/// The warnings that a run printed, each without its time stamp.
-std::vector<std::string> warnings_of(const RunResult& run) {
-    std::vector<std::string> found;
-    for (size_t at = run.err.find("\aWARNING ["); at != std::string::npos;
-         at = run.err.find("\aWARNING [", at + 1)) {
-        const size_t text = run.err.find("] - ", at) + 4;
-        found.push_back(run.err.substr(text, run.err.find('\n', text) - text));
-    }
-    return found;
-}
-
 TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
     const std::string unmapped = read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un");
     const std::string far_sites = site_line("1", 500) + site_line("1", 600);
+    const std::string duplicates = read_line(1024, "1", 12, "1M", "A", "CB:Z:x UB:Z:GG") +
+                                   read_line(1024, "1", 14, "1M", "G", "CB:Z:y UB:Z:GG");
     std::string with_w = example_reads();
     with_w.insert(with_w.find(kContigMRead), read_line(0, "2", 20, "2M", "TT", "CB:Z:w UB:Z:AA"));
     const struct {
@@ -686,17 +690,69 @@ TEST(Pileup, ARegionWithoutReadsSaysSo) {
                                       "FLAG bit of --excl-flag 3844. Check")));
 }
 
-TEST(Pileup, ACapBelowTheMinimumQualityIsRefusedAtTheStart) {
-    const Experiment e;  // without inputs: the options are refused before any is read
-    for (const std::string command :
-         {"dsc-pileup", "digital-pileup", "dsc-dump", "sorvane",
-          "kithra --plp p --out o --nsample 2", "kithra-old --plp p --out o --nsample 2"}) {
-        const RunResult run = e.run_line(command + " --cap-BQ 12 --min-BQ 13");
-        EXPECT_THAT(run, FailsWith("--cap-BQ 12 is below --min-BQ 13, so every base that --min-BQ "
-                                   "keeps would get a quality that --min-BQ drops. Give a --cap-BQ "
-                                   "of at least 13, or a lower --min-BQ"))
-            << command;
+/// Each command tests --min-BQ on a base's own quality and caps it afterwards, so no pair of the
+/// two drops a base where both are given. Only a command that loads the pileup can lose them.
+TEST(Pileup, ACapBelowTheMinimumQualityKeepsEveryBaseAndWarnsOfTheLoaders) {
+    const std::string warning =
+        "--cap-BQ 12 caps every base of the pileup below 13, so sorvane and kithra at their "
+        "default --min-BQ 13 would drop every base of it. Give a --cap-BQ of at least 13, or a "
+        "--min-BQ of at most 12 where the pileup is loaded";
+    // The rows of a pileup with every quality lowered to 12, the character '-'.
+    const auto capped_at_12 = [](const std::string& rows) {
+        std::istringstream lines(rows);
+        std::string text;
+        for (std::string row; std::getline(lines, row);) {
+            const size_t qualities = row.rfind('\t') + 1;
+            append(text, row.substr(0, qualities), std::string(row.size() - qualities, '-'), '\n');
+        }
+        return text;
+    };
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        SCOPED_TRACE(command);
+        const Experiment e;
+        write_example(e);
+        const auto pile_up = [&](const Arguments& options) {
+            std::filesystem::remove_all(e.path("out.tmp"));  // whose reuse dsc-dump warns of
+            RunResult run = e.produce(command, options);
+            if (command == "dsc-dump" && run.status == 0) {
+                EXPECT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "out"}), Succeeds());
+            }
+            return run;
+        };
+        ASSERT_THAT(pile_up({}), Succeeds());
+        const std::string uncapped = e.body("out.plp.gz");
+        ASSERT_THAT(uncapped, HasSubstr("?"));  // quality 30
+
+        const RunResult run = pile_up({"--min-BQ", "13", "--cap-BQ", "12"});
+        ASSERT_THAT(run, Succeeds());
+        EXPECT_THAT(warnings_of(run), ElementsAre(warning));
+        EXPECT_LT(run.err.find(warning), run.err.find("Initializing"));
+        EXPECT_EQ(e.body("out.plp.gz"), capped_at_12(uncapped));
+        EXPECT_THAT(warnings_of(pile_up({"--min-BQ", "13", "--cap-BQ", "13"})), ElementsAre());
     }
+
+    const Experiment e;
+    write_example(e);
+    write_donors(e, "A B", tabs("1 12 . A C . . . GT 0/0 1/1\n1 14 . G T . . . GT 0/1 1/1\n"));
+    ASSERT_THAT(e.produce("dsc-pileup", {"--cap-BQ", "12"}), Succeeds());
+    for (const std::string loader : {"kithra --plp out --nsample 2 --out k",
+                                     "sorvane --plp out --vcf donors.vcf --field GT"}) {
+        SCOPED_TRACE(loader);
+        EXPECT_THAT(warnings_of(e.run_line(loader)),
+                    ElementsAre(HasSubstr("No base of out.plp.gz passed --min-BQ 13")));
+        // The cure: a --min-BQ that the capped qualities reach.
+        const RunResult cured = e.run_line(loader + " --min-BQ 12");
+        ASSERT_THAT(cured, Succeeds());
+        EXPECT_THAT(cured.err, Not(HasSubstr("passed --min-BQ")));
+    }
+    // Below the cap of 20 of sorvane and kithra, and in kithra-old, which applies neither option.
+    ASSERT_THAT(e.produce("dsc-pileup"), Succeeds());
+    for (const std::string line :
+         {"sorvane --plp out --vcf donors.vcf --field GT --min-BQ 30",
+          "sorvane --sam in.sam --vcf donors.vcf --field GT --min-BQ 30 --out s",
+          "kithra --plp out --nsample 2 --out k --min-BQ 30",
+          "kithra-old --plp out --nsample 2 --out k --cap-BQ 5"})
+        EXPECT_THAT(e.run_line(line), Succeeds()) << line;
 }
 
 TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
