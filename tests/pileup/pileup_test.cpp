@@ -665,6 +665,97 @@ TEST(Pileup, ADumpWithoutRowsMakesAnEmptyPileupWithAWarning) {
     EXPECT_THAT(warnings_of(e.run({"dsc-dump2plp", "--in", "out", "--out", "p"})), ElementsAre());
 }
 
+TEST(Pileup, WarnsWhenNoSiteHasAnAltBaseThatAReadCanShow) {
+    const std::string indels = site_line("1", 12, "A", "AGG") + site_line("1", 14, "GT", "G");
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        SCOPED_TRACE(command);
+        const Experiment e;
+        write_example(e);
+        e.write_sites({"1", "2"}, indels);
+        const RunResult run = e.produce(command);
+        ASSERT_THAT(run, Succeeds());
+        EXPECT_THAT(warnings_of(run),
+                    ElementsAre("None of the 2 sites of in.vcf has a first ALT base other than its "
+                                "REF base, so no base of a read can count as the ALT allele: REF "
+                                "and ALT begin with the same base, as in an indel. Give the sites "
+                                "of SNPs"));
+
+        // One SNP among them is enough for an ALT allele.
+        const Experiment mixed;
+        write_example(mixed);
+        mixed.write_sites({"1", "2"},
+                          site_line("1", 12, "A", "AGG") + site_line("1", 14, "G", "T"));
+        const RunResult quiet = mixed.produce(command);
+        ASSERT_THAT(quiet, Succeeds());
+        EXPECT_THAT(warnings_of(quiet), ElementsAre());
+    }
+}
+
+/// With --sm or --sm-list naming some of the VCF's individuals, the frequencies are theirs.
+TEST(Pileup, RefusesFrequenciesOfIndividualsWithoutACall) {
+    // A calls no allele anywhere; B is 0/1 at 1:12, 1/1 at 1:14 and uncalled at 2:50; C is 0/0.
+    const std::string vcf = tabs(
+        "##fileformat=VCFv4.2\n##contig=<ID=1>\n##contig=<ID=2>\n"
+        "##INFO=<ID=AF,Number=A,Type=Float,Description=\"\">\n"
+        "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"\">\n"
+        "#CHROM POS ID REF ALT QUAL FILTER INFO FORMAT A B C\n"
+        "1 12 . A C . . AF=0.25 GT ./. 0/1 0/0\n"
+        "1 14 . G T . . AF=0.25 GT ./. 1/1 0/0\n"
+        "2 50 . A C . . AF=0.25 GT ./. ./. 0/0\n");
+    const struct {
+        Arguments options;
+        std::string refusal;  // empty: the run is sound
+        std::string afs;      // of the SNP file then
+    } cases[] = {
+        {{"--sm", "A"},
+         "A, whom --sm selects from in.vcf, calls no allele at any of the 3 sites read (GT is "
+         "missing at each), so the frequency of every site would be 0 rather than the AF of the "
+         "VCF. Name individuals with genotypes in --sm, or leave out --sm so that the VCF's AF is "
+         "used",
+         ""},
+        {{"--sm-list", "list"},
+         "A, whom --sm-list list selects from in.vcf, calls no allele at any of the 3 sites read "
+         "(GT is missing at each), so the frequency of every site would be 0 rather than the AF of "
+         "the VCF. Name individuals with genotypes in --sm-list, or leave out --sm-list so",
+         ""},
+        // B's calls give the frequencies, also where A has none.
+        {{"--sm", "A", "--sm-list", "list2"}, "", "0.50000 1.00000 0.00000"},
+        {{"--sm", "B"}, "", "0.50000 1.00000 0.00000"},
+        {{}, "", "0.25000 0.25000 0.25000"},  // the cure: INFO's AF
+    };
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(command + " " + testing::PrintToString(c.options));
+            const Experiment e;
+            e.write_reads({"1", "2"}, example_reads());
+            e.write("in.vcf", vcf);
+            e.write("list", "A\n");
+            e.write("list2", "B\n");
+            const RunResult run = e.produce(command, c.options);
+            if (!c.refusal.empty()) {
+                EXPECT_THAT(run, FailsWith(c.refusal));
+                std::vector<std::string> left;
+                for (const auto& entry : std::filesystem::directory_iterator(e.path(""))) {
+                    const std::string name = entry.path().filename().string();
+                    if (!name.starts_with('.')) left.push_back(name);  // the run's own logs
+                }
+                EXPECT_THAT(left,
+                            testing::UnorderedElementsAre("in.sam", "in.vcf", "list", "list2"));
+                continue;
+            }
+            ASSERT_THAT(run, Succeeds());
+            if (command == "dsc-dump") {
+                ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "out"}), Succeeds());
+            }
+            std::string afs;
+            std::istringstream rows(e.body("out.var.gz"));
+            for (std::string row; std::getline(rows, row);)
+                append(afs, afs.empty() ? "" : " ", row.substr(row.rfind('\t') + 1));
+            EXPECT_EQ(afs, c.afs);
+        }
+    }
+}
+
 TEST(Pileup, ARegionWithoutReadsSaysSo) {
     const Experiment e;
     write_example(e);
