@@ -638,6 +638,12 @@ TEST(Pileup, ADumpWithoutRowsMakesAnEmptyPileupWithAWarning) {
          "barcodes with --tag-group, or leave out --skip-empty-group",
          "out.barcodes.tsv.gz lists no barcode, so p.cel.gz holds no droplet: dsc-dump kept no "
          "read, and its log says why"},
+        // A row for each of the 9 reads that passed the read filters, none with a base.
+        {{"--min-BQ", "94", "--cap-BQ", "94"},
+         "No base at a site of in.vcf passed the base filters",
+         "The 9 rows of the chunk files of out.tmp hold no base at a site of "
+         "out.variants.tsv.gz, so p.plp.gz holds no base: dsc-dump found none, and its log says "
+         "why"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
