@@ -169,17 +169,36 @@ TEST(Pileup, ReadsAndWritesTheNullDevice) {
 TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
     const Experiment e;
     write_example(e);
+    const std::string misspelt =
+        "No read of in.sam has a barcode of list. Check that the list writes them as the CB tags "
+        "do";
+    const std::string untagged =
+        "No read of in.sam has a barcode of list: none of the 9 reads that passed the read "
+        "filters has the tag of --tag-group XY. Name the tag of the barcodes with --tag-group";
     // A spreadsheet program begins its text files with a byte-order mark.
-    for (const auto& [list, warns] :
-         {std::pair("x-1\n", true), std::pair("x\n", false), std::pair("\xEF\xBB\xBFx\n", false)}) {
-        e.write("list", list);
+    const struct {
+        const char* list;
+        const char* tag;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"x-1\n", "CB", misspelt},
+        {"x\n", "CB", ""},
+        {"\xEF\xBB\xBFx\n", "CB", ""},
+        // Every read lacks the tag, so every one is of the droplet ".", whatever the list says.
+        {"x\n", "XY", untagged},
+    };
+    for (const auto& c : cases) {
+        e.write("list", c.list);
         for (const char* command : {"dsc-pileup", "dsc-dump"}) {
-            const RunResult run = e.produce(command, {"--group-list", "list"});
+            SCOPED_TRACE(std::string(command) + " " + c.list + " " + c.tag);
+            std::filesystem::remove_all(e.path("out.tmp"));  // whose reuse dsc-dump warns of
+            const RunResult run =
+                e.produce(command, {"--group-list", "list", "--tag-group", c.tag});
             ASSERT_THAT(run, Succeeds());
-            EXPECT_EQ(run.err.find("No read of in.sam has a barcode of list. Check that the list "
-                                   "writes them as the CB tags do") != std::string::npos,
-                      warns)
-                << command << " " << list;
+            if (c.warning.empty())
+                EXPECT_THAT(warnings_of(run), ElementsAre());
+            else
+                EXPECT_THAT(warnings_of(run), ElementsAre(c.warning));
         }
     }
 }
@@ -478,6 +497,34 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "0 of 10 reads of in.sam passed the read filters: 10 have a mapping quality below "
          "--min-MQ 61, 1 a FLAG bit of --excl-flag 3844. Check that the file holds aligned reads, "
          "or relax the filters that drop them"},
+        // Both FLAG filters hold the duplicate bit, so relaxing one leaves the reads to the other.
+        {"dsc-pileup",
+         {},
+         duplicates,
+         "",
+         "0 of 2 reads of in.sam passed the read filters: 0 have a mapping quality below --min-MQ "
+         "20, 2 a FLAG bit of --excl-flag 3844 (each with 0x400, duplicate). Check that the file "
+         "holds aligned reads, or relax the filters that drop them: --excl-flag 3844 and "
+         "--exclude-flag 1796 both hold 0x400"},
+        {"dsc-pileup",
+         {"--excl-flag", "0"},
+         duplicates,
+         "",
+         "0 a FLAG bit of --excl-flag 0, and 2 of the others a FLAG bit of --exclude-flag 1796. "
+         "Check that the file holds aligned reads, or relax the filters that drop them"},
+        {"dsc-pileup", {"--excl-flag", "0", "--exclude-flag", "0"}, duplicates, "", ""},
+        {"digital-pileup",
+         {},
+         duplicates,
+         "",
+         "2 a FLAG bit of --excl-flag 3844 (each with 0x400, duplicate). Check that the file holds "
+         "aligned reads, or relax the filters that drop them"},
+        {"dsc-dump",
+         {"--min-MQ", "61"},
+         read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT"),
+         "",
+         "0 of 1 read of in.sam passed the read filters: 1 has a mapping quality below --min-MQ "
+         "61, 0 a FLAG bit of --excl-flag 3844. Check"},
         {"digital-pileup",
          {},
          unmapped + unmapped,
@@ -501,8 +548,8 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "",
          far_sites,
          "No read covers a site of in.vcf: 9 reads of in.sam passed the read filters, 8 of them "
-         "on the VCF's contigs, but no site of the VCF lies within a read. The VCF and the reads "
-         "may be on different builds of the genome"},
+         "on the VCF's contigs, and the walk reached 2 sites of the VCF, but no site lies within "
+         "a read. The VCF and the reads may be on different builds of the genome"},
         // The VCF declares a contig 1 without sites, and has a site on 2, which no read reaches.
         {"digital-pileup",
          {},
@@ -510,8 +557,8 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
              read_line(0, "1", 20, "5M", "TTCTG", "CB:Z:x UB:Z:TT"),
          site_line("2", 50),
          "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
-         "the VCF's contigs, but in.vcf has no site on 1, the contig that they lie on. Give the "
-         "sites of the contigs that the reads lie on"},
+         "the VCF's contigs, and the walk reached 1 site of the VCF, but in.vcf has no site on 1, "
+         "the contig that they lie on. Give the sites of the contigs that the reads lie on"},
         // Both sites lie in the gap of a spliced read, one between the ends of another.
         {"dsc-dump",
          {},
@@ -519,30 +566,29 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
              read_line(0, "1", 12, "1M3N1M", "TT", "CB:Z:x UB:Z:TT"),
          site_line("1", 14) + site_line("1", 15),
          "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
-         "the VCF's contigs, but none has a base at a site, not even at the 2 sites within their "
-         "spans. The VCF and the reads may be on different builds of the genome"},
+         "the VCF's contigs, and the walk reached 2 sites of the VCF, but none has a base at a "
+         "site, not even at the 2 sites within their spans. The VCF and the reads may be on "
+         "different builds of the genome"},
         // The reads of y have bases at sites, but not the read of the list's droplet w.
         {"dsc-pileup",
          {"--group-list", "list"},
          with_w,
          "",
          "No read covers a site of in.vcf: 10 reads of in.sam passed the read filters, but none of "
-         "the 1 reads of the barcodes of list has a base at a site, though reads of other barcodes "
-         "have. "
-         "Check that list names the droplets of cells, or leave out --group-list"},
+         "the 1 read of the barcodes of list has a base at a site, though reads of other barcodes "
+         "have. Check that list names the droplets of cells, or leave out --group-list"},
         {"dsc-dump",
          {"--group-list", "list"},
          example_reads() + read_line(0, "M", 5, "2M", "TT", "CB:Z:w UB:Z:AA"),
          "",
-         "10 reads of in.sam passed the read filters, but none of the 1 reads of the barcodes of "
-         "list "
-         "lies on a contig of the VCF, though reads of other barcodes do. Check"},
+         "10 reads of in.sam passed the read filters, but none of the 1 read of the barcodes of "
+         "list lies on a contig of the VCF, though reads of other barcodes do. Check"},
         {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
         {"digital-pileup",
          {},
          read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"),
          "",
-         "No read covers a site of in.vcf: none of the 1 reads of in.sam that passed the read "
+         "No read covers a site of in.vcf: none of the 1 read of in.sam that passed the read "
          "filters lies on a contig of the VCF. Give the sites of the contigs that the reads lie "
          "on"},
         {"digital-pileup", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads"},
