@@ -46,24 +46,24 @@ void SiteFrequencies::refuse_selection_without_calls(const WalkOptions& options)
     const std::vector<std::string>& names = variants_.sample_names;
     const auto n_names = std::ssize(names);
     const std::string options_text = selecting_options(options);
-    error(
-        "%s, whom %s select%s from %s, call%s no allele at any of the %" PRId64 " site%s read "
-        "(GT is missing at each), so the frequency of every site would be 0 rather than the AF "
-        "of the VCF. Name individuals with genotypes %s so that the VCF's AF is used",
-        first_names_and_more(n_names, kIndividualsShown, [&](int64_t i) { return names[i]; })
-            .c_str(),
-        options_text.c_str(), options.sm_list.empty() || options.sm.empty() ? "s" : "",
-        options.vcf.c_str(), n_names == 1 ? "s" : "", records_, plural_s(records_),
-        selection_cure(options).c_str());
+    error("%s, whom %s select%s from %s, call%s no allele at any of the %" PRId64
+          " site%s read (GT is missing at each), so the frequency of every site would be 0 "
+          "rather than the AF of the VCF. Name individuals with genotypes %s so that the VCF's "
+          "AF is used",
+          first_names_and_more(n_names, kIndividualsShown, [&](int64_t i) { return names[i]; })
+              .c_str(),
+          options_text.c_str(), options.sm_list.empty() || options.sm.empty() ? "s" : "",
+          options.vcf.c_str(), n_names == 1 ? "s" : "", records_, plural_s(records_),
+          selection_cure(options).c_str());
 }
 
 void SiteFrequencies::warn_if_no_alt_base(const WalkOptions& options) const {
     if (sites_ == 0 || sites_with_alt_base_ > 0) return;
-    warning(
-        "None of the %" PRId64 " site%s of %s has a first ALT base other than its REF base, so no "
-        "base of a read can count as the ALT allele: REF and ALT begin with the same base, as in "
-        "an indel. Give the sites of SNPs",
-        sites_, plural_s(sites_), options.vcf.c_str());
+    warning("None of the %" PRId64
+            " site%s of %s has a first ALT base other than its REF base, so no base of a read "
+            "can count as the ALT allele: REF and ALT begin with the same base, as in an indel. "
+            "Give the sites of SNPs",
+            sites_, plural_s(sites_), options.vcf.c_str());
 }
 
 }  // namespace tessary
