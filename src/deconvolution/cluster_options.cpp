@@ -104,7 +104,6 @@ ClusterOptions parse_cluster_options(int32_t argc, char** argv, Edition edition)
                      {"nsample", model.n_clusters == 0}});
     if (model.n_clusters < 0) error("--nsample must be at least 1, but is %d", model.n_clusters);
     require_probability(kDoubletPriorOption.name, model.doublet_prior);
-    refuse_cap_below_min_bq(options.filters.cap_bq, options.filters.min_bq);
     if (model.geno_error > 1) error("--geno-error must be at most 1, but is %g", model.geno_error);
     refuse_outputs_over_inputs(cluster_inputs(options, edition), cluster_outputs(options, edition));
     if (edition == Edition::kOld) warn_of_unapplied_filters(given);

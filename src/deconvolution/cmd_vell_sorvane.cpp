@@ -102,7 +102,6 @@ SorvaneOptions parse_options(int32_t argc, char** argv) {
     SorvaneOptions options;
     options.walk.cap_bq = PileupFilters().cap_bq;
     parse_command_line(argc, argv, option_table(options));
-    refuse_cap_below_min_bq(options.walk.cap_bq, options.walk.min_bq);
     options.alphas = alpha_grid(options.alphas);
     require_probability(kDoubletPriorOption.name, options.doublet_prior);
 

@@ -4,12 +4,13 @@
 
 namespace tessary {
 
-void refuse_cap_below_min_bq(int32_t cap_bq, int32_t min_bq) {
-    if (cap_bq >= min_bq) return;
-    error(
-        "--cap-BQ %d is below --min-BQ %d, so every base that --min-BQ keeps would get a quality "
-        "that --min-BQ drops. Give a --cap-BQ of at least %d, or a lower --min-BQ",
-        cap_bq, min_bq, min_bq);
+void warn_if_cap_empties_loaded_pileup(int32_t cap_bq) {
+    if (cap_bq >= kDefaultMinBq) return;
+    warning(
+        "--cap-BQ %d caps every base of the pileup below %d, so sorvane and kithra at their "
+        "default --min-BQ %d would drop every base of it. Give a --cap-BQ of at least %d, or a "
+        "--min-BQ of at most %d where the pileup is loaded",
+        cap_bq, kDefaultMinBq, kDefaultMinBq, kDefaultMinBq, cap_bq);
 }
 
 }  // namespace tessary

@@ -51,8 +51,13 @@ constexpr SharedOption kMinMqOption{
 constexpr SharedOption kMinTdOption{"min-TD",
                                     "Minimum distance to the tail (lower will be ignored)"};
 
-/// Fatal when --cap-BQ would lower every base that --min-BQ keeps below --min-BQ.
-void refuse_cap_below_min_bq(int32_t cap_bq, int32_t min_bq);
+/// The --min-BQ of sorvane and kithra unless they are given one. They test it on the qualities
+/// that the pileup holds, which its producer has capped already.
+constexpr int32_t kDefaultMinBq = 13;
+
+/// For a producer: warns when its --cap-BQ leaves every base of the pileup below the --min-BQ at
+/// which sorvane and kithra load it by default. The producer itself tests --min-BQ before capping.
+void warn_if_cap_empties_loaded_pileup(int32_t cap_bq);
 
 constexpr longParamList kDropletFilterHeading{"Cell/droplet filtering options"};
 constexpr SharedOption kGroupListOption{

@@ -98,6 +98,12 @@ public:
     /// AF, or else AC / AN; otherwise from GT. 0 without an ALT allele or without called alleles.
     double calculate_af(bool use_info, bcf_hdr_t* hdr = nullptr, bcf1_t* rec = nullptr);
 
+    /// Whether `calculate_af` with `use_info` counts the frequency from GT: when the selected
+    /// samples are not all of the header's.
+    bool af_from_genotypes(const bcf_hdr_t* hdr = nullptr) const {
+        return bcf_hdr_nsamples(hdr ? hdr : header()) != std::ssize(sample_indices);
+    }
+
     /// Sums the selected samples' ALT dosages into `allele_counts` and `allele_number`.
     bool parse_dosages(bcf_hdr_t* hdr, bcf1_t* rec, const char* field);
 

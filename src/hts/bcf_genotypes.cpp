@@ -342,7 +342,7 @@ bool BCFFilteredReader::parse_likelihoods(bcf_hdr_t* hdr, bcf1_t* rec, const cha
 double BCFFilteredReader::calculate_af(bool use_info, bcf_hdr_t* hdr, bcf1_t* rec) {
     default_to_newest(hdr, rec);
     const bool has_alt = rec->n_allele > 1;
-    if (use_info && bcf_hdr_nsamples(hdr) == std::ssize(sample_indices)) {
+    if (use_info && !af_from_genotypes(hdr)) {
         const double af = has_alt ? af_from_info(hdr, rec) : 0;
         // The pileup would carry it on, and every later command refuse it.
         if (!(af >= 0 && af <= 1))

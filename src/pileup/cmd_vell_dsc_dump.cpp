@@ -13,6 +13,7 @@
 #include "pileup/pileup_commands.h"
 #include "pileup/pileup_writer.h"
 #include "pileup/read_walk.h"
+#include "pileup/site_frequencies.h"
 
 namespace tessary {
 namespace {
@@ -66,7 +67,7 @@ DumpOptions parse_options(int32_t argc, char** argv) {
         kGroupListOption(&walk.group_list),
     };
     parse_command_line(argc, argv, table);
-    refuse_cap_below_min_bq(walk.cap_bq, walk.min_bq);
+    warn_if_cap_empties_loaded_pileup(walk.cap_bq);
     return options;
 }
 
@@ -102,14 +103,18 @@ void refuse_overwriting_inputs(const DumpOptions& options) {
 class DumpSink : public WalkSink {
 public:
     DumpSink(WalkInputs& inputs, const DumpOptions& options)
-        : inputs_(inputs), options_(options), chunk_files_(create_chunk_files(options)) {}
+        : inputs_(inputs),
+          options_(options),
+          chunk_files_(create_chunk_files(options)),
+          frequencies_(inputs.variants) {}
 
     std::optional<int32_t> add_site(sc_snp_t site) override {
-        site.af = inputs_.variants.calculate_af(true);
+        site.af = frequencies_.of_newest();
         // Sites arrive sorted, so an equal one can only be among the last.
         for (auto known = variants_.rbegin();
              known != variants_.rend() && known->rid == site.rid && known->pos == site.pos; ++known)
             if (known->ref == site.ref && known->alt == site.alt) return std::nullopt;
+        frequencies_.count(site);
         variants_.push_back(site);
         return static_cast<int32_t>(variants_.size() - 1);
     }
@@ -134,6 +139,7 @@ public:
     }
 
     int64_t rows() const { return rows_; }
+    const SiteFrequencies& frequencies() const { return frequencies_; }
 
     void close_chunks() {
         for (OutputFile& file : chunk_files_) file.close();
@@ -161,6 +167,7 @@ private:
     TextTable barcode_names_;
     std::vector<int32_t> barcode_chunks_;
     std::vector<sc_snp_t> variants_;
+    SiteFrequencies frequencies_;
     std::string row_;
     int64_t rows_ = 0;
 };
@@ -184,6 +191,7 @@ int32_t cmdVellDscDump(int32_t argc, char** argv) {
     ReadWalk walk(inputs, options.walk, rules);
     DumpSink dump(inputs, options);
     const ReadWalk::Counts counts = walk.run(dump);
+    dump.frequencies().refuse_selection_without_calls(options.walk);
 
     dump.close_chunks();
     dump.write_barcodes();
@@ -195,6 +203,7 @@ int32_t cmdVellDscDump(int32_t argc, char** argv) {
             "No row was written: --skip-umi keeps only the reads that have a base at a site, and "
             "without --vcf there is no site. Give the sites with --vcf, or leave out --skip-umi";
     if (!why.empty()) warning("%s", why.c_str());
+    dump.frequencies().warn_if_no_alt_base(options.walk);
     notice("Analysis finished");
     return 0;
 }

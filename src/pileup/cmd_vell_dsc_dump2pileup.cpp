@@ -1,5 +1,6 @@
 // dsc-dump2plp: turns a dump into a pileup file set, one chunk of droplets at a time.
 
+#include <cinttypes>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "framework/Error.h"
 #include "framework/params.h"
+#include "framework/utils.h"
 #include "pileup/dump_format.h"
 #include "pileup/pileup_commands.h"
 #include "pileup/pileup_writer.h"
@@ -139,6 +141,8 @@ public:
         return rows;
     }
 
+    /// Of the rows loaded, at the dump's sites.
+    int64_t bases() const { return bases_; }
     UmiBlocks& blocks() { return blocks_; }
     const std::vector<std::string>& contigs() const { return contig_names_; }
 
@@ -150,6 +154,7 @@ private:
                         {block.beg1, block.end1()});
         for (const SiteBase& base : row.bases)
             library_.add_read(base.site, droplet, umi, base.allele, base.quality);
+        bases_ += std::ssize(row.bases);
         ++library_.cell_reads[droplet];
     }
 
@@ -167,23 +172,37 @@ private:
     UmiBlocks blocks_{UmiBlocks::Strands::kApart, library_.umi_codec};
     TextTable contig_ids_;
     std::vector<std::string> contig_names_;
+    int64_t bases_ = 0;
 };
 
-/// A dump without rows makes a pileup without reads, which is no failure of this command.
+/// A dump without rows, or whose rows hold no base at a site, makes a pileup without reads or
+/// without bases, which is no failure of this command.
 void warn_of_an_empty_dump(const Dump2PileupOptions& options, const DumpBarcodes& barcodes,
-                           int64_t rows) {
-    if (rows > 0) return;
+                           int64_t rows, std::optional<int64_t> bases) {
+    const std::string chunks = chunk_directory(options.in);
+    if (rows > 0) {
+        if (bases == 0)
+            warning("The %" PRId64
+                    " row%s of the chunk files of %s hold%s no base at a site of %s, "
+                    "so %s holds no base: dsc-dump found none, and its log says why",
+                    rows, plural_s(rows), chunks.c_str(), rows == 1 ? "s" : "",
+                    kDumpVariantTable.path(options.in).c_str(),
+                    kBaseTable.path(options.out).c_str());
+        return;
+    }
     const std::string droplets = kDropletTable.path(options.out);
-    if (barcodes.by_id.empty())
+    const auto n_droplets = std::ssize(barcodes.by_id);
+    if (n_droplets == 0)
         warning(
             "%s lists no barcode, so %s holds no droplet: dsc-dump kept no read, and its log "
             "says why",
             kDumpBarcodeTable.path(options.in).c_str(), droplets.c_str());
     else
         warning(
-            "The chunk files of %s hold no row, so the %zu droplets of %s have no read: "
+            "The chunk files of %s hold no row, so the %td droplet%s of %s %s no read: "
             "dsc-dump wrote none, and its log says why",
-            chunk_directory(options.in).c_str(), barcodes.by_id.size(), droplets.c_str());
+            chunks.c_str(), n_droplets, plural_s(n_droplets), droplets.c_str(),
+            n_droplets == 1 ? "has" : "have");
 }
 
 }  // namespace
@@ -202,10 +221,12 @@ int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
 
     int32_t first_droplet = 0;
     int64_t rows = 0;
+    int64_t bases_at_sites = 0;
     for (int32_t number = 0; number < std::ssize(barcodes.chunk_barcodes); ++number) {
         notice("Processing chunk %d..", number);
         Chunk chunk(barcodes, number, library);
         rows += chunk.load(chunk_path(options.in, number));
+        bases_at_sites += chunk.bases();
         write_droplet_rows(droplets, library, &chunk.blocks(), first_droplet);
         write_umi_rows(umis, library, chunk.blocks(), chunk.contigs(), first_droplet);
         if (bases) write_base_rows(*bases, library, first_droplet);
@@ -215,7 +236,8 @@ int32_t cmdVellDscDump2Pileup(int32_t argc, char** argv) {
     if (bases) bases->close();
     droplets.close();
     umis.close();
-    warn_of_an_empty_dump(options, barcodes, rows);
+    warn_of_an_empty_dump(options, barcodes, rows,
+                          with_variants ? std::optional(bases_at_sites) : std::nullopt);
     notice("Analysis finished");
     return 0;
 }

@@ -91,7 +91,7 @@ PileupOptions parse_pileup_options(int32_t argc, char** argv, PileupOptions defa
     if (!exclude_flag)
         table.erase(std::ranges::find(table, OptionVariable(exclude_flag), &longParamList::var));
     parse_command_line(argc, argv, std::move(table));
-    refuse_cap_below_min_bq(walk.cap_bq, walk.min_bq);
+    warn_if_cap_empties_loaded_pileup(walk.cap_bq);
     return options;
 }
 

@@ -28,6 +28,7 @@ void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
                        const DropletMinimums& minimums) {
     ReadWalk walk(inputs_, options, rules);
     const ReadWalk::Counts counts = walk.run(*this);
+    frequencies_.refuse_selection_without_calls(options);
     walk.report_suppressed_warnings();
     report_totals(options, counts);
     inputs_.reads.close();
@@ -48,11 +49,12 @@ void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
               (one_is_enough ? "a lower minimum" : "lower minimums");
     }
     if (!why.empty()) warning("%s", why.c_str());
+    frequencies_.warn_if_no_alt_base(options);
 }
 
 std::optional<int32_t> LibrarySink::add_site(sc_snp_t site) {
-    return library_.add_snp(site.rid, site.pos, site.ref, site.alt,
-                            inputs_.variants.calculate_af(true));
+    frequencies_.count(site);
+    return library_.add_snp(site.rid, site.pos, site.ref, site.alt, frequencies_.of_newest());
 }
 
 void LibrarySink::add_read(const WalkedRead& read) {

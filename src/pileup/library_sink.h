@@ -5,6 +5,7 @@
 
 #include "droplet/sc_drop_seq.h"
 #include "pileup/read_walk.h"
+#include "pileup/site_frequencies.h"
 #include "pileup/umi_blocks.h"
 
 namespace tessary {
@@ -18,7 +19,8 @@ public:
         : inputs_(inputs), library_(library), blocks_(blocks) {}
 
     /// Walks the open inputs, reports the totals, and finishes and prunes the library. Warns when
-    /// it holds no base in the end, saying why.
+    /// it holds no base in the end, or no site that a base can show the ALT allele of, saying why.
+    /// Fatal when the frequencies come from selected individuals without a call at any site.
     void fill(const WalkOptions& options, const WalkRules& rules, const DropletMinimums& minimums);
 
     std::optional<int32_t> add_site(sc_snp_t site) override;
@@ -36,6 +38,7 @@ private:
     void report_totals(const WalkOptions& options, const ReadWalk::Counts& counts) const;
 
     UmiBlocks* blocks_;
+    SiteFrequencies frequencies_{inputs_.variants};
 
     // Reads on the VCF's contigs, by the best that any of their bases did.
     int64_t noninformative_ = 0;

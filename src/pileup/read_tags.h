@@ -29,6 +29,9 @@ public:
     std::optional<std::string_view> barcode();
     std::optional<std::string_view> umi();
 
+    /// Reads that lacked the barcode tag and were given ".", not dropped.
+    int64_t without_barcode_tag() const { return group_tag_.skip_missing ? 0 : group_tag_.missing; }
+
     /// Gives the totals of the warnings that were too many to print.
     void report_suppressed() const;
 

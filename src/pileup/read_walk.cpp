@@ -27,7 +27,15 @@ int allele_of(char base, const SiteWindow::Site& site) {
 /// "1 site", "3 sites".
 std::string counted(int64_t count, const char* thing) {
     std::string text;
-    append(text, count, ' ', thing, count == 1 ? "" : "s");
+    append(text, count, ' ', thing, plural_s(count));
+    return text;
+}
+
+/// "0x400", "0x4 and 0x400": the bits of `flags`, lowest first.
+std::string flag_bits(int32_t flags) {
+    std::string text;
+    for (int32_t bit = 1; bit > 0 && bit <= flags; bit <<= 1)
+        if (flags & bit) catprintf(text, "%s0x%x", text.empty() ? "" : " and ", bit);
     return text;
 }
 
@@ -65,11 +73,23 @@ ReadWalk::Counts ReadWalk::run(WalkSink& sink) {
     while (const bam1_t* record = inputs_.reads.read()) visit(record, sink);
     if (window_) window_->check_rest_of_vcf();
     inputs_.variants.cdr.stop_reading();
-    // Most often the list writes its barcodes otherwise than the tags do, say without a suffix.
-    if (counts_.considered_barcode == 0 && counts_.ignored_barcode > 0)
-        warning(
-            "No read of %s has a barcode of %s. Check that the list writes them as the %s tags do",
-            options_.sam.c_str(), options_.group_list.c_str(), options_.tag_group.c_str());
+    if (counts_.considered_barcode == 0 && counts_.ignored_barcode > 0) {
+        const int64_t untagged = tags_.without_barcode_tag();
+        // Then the list is not to blame: every read got the barcode ".".
+        if (untagged == counts_.ignored_barcode)
+            warning("No read of %s has a barcode of %s: none of the %" PRId64
+                    " read%s that passed the read filters has the tag of %s. Name the tag of the "
+                    "barcodes with --tag-group",
+                    options_.sam.c_str(), options_.group_list.c_str(), untagged, plural_s(untagged),
+                    tag_option("--tag-group", options_.tag_group).c_str());
+        // Most often the list writes its barcodes otherwise than the tags do, say without a
+        // suffix.
+        else
+            warning(
+                "No read of %s has a barcode of %s. Check that the list writes them as the %s "
+                "tags do",
+                options_.sam.c_str(), options_.group_list.c_str(), options_.tag_group.c_str());
+    }
     return counts_;
 }
 
@@ -249,16 +269,26 @@ std::string ReadWalk::why_no_read_passed(const Counts& counts) const {
             ? ""
             : " in --region " + std::string(without_trailing_space(options_.region));
     std::string text = strprintf(
-        "0 of %" PRId64 " reads of %s%s passed the read filters: %" PRId64
-        " have a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",
-        reads.n_read, options_.sam.c_str(), in_region.c_str(), reads.n_below_min_mapq,
-        options_.min_mq, reads.n_with_excluded_flag, options_.excl_flag);
-    if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped)
-        text += common_flags(reads.flags_of_all_rejected & options_.excl_flag);
+        "0 of %" PRId64 " read%s of %s%s passed the read filters: %" PRId64
+        " %s a mapping quality below --min-MQ %d, %" PRId64 " a FLAG bit of --excl-flag %d",
+        reads.n_read, plural_s(reads.n_read), options_.sam.c_str(), in_region.c_str(),
+        reads.n_below_min_mapq, reads.n_below_min_mapq == 1 ? "has" : "have", options_.min_mq,
+        reads.n_with_excluded_flag, options_.excl_flag);
+    int32_t shared_flags = 0;  // that every dropped read has, and --excl-flag drops
+    if (reads.n_skipped > 0 && reads.n_with_excluded_flag == reads.n_skipped) {
+        shared_flags = reads.flags_of_all_rejected & options_.excl_flag;
+        text += common_flags(shared_flags);
+    }
     if (counts.excluded_by_flag > 0)
         catprintf(text, ", and %" PRId64 " of the others a FLAG bit of --exclude-flag %d",
                   counts.excluded_by_flag, *options_.exclude_flag);
-    return text + ". Check that the file holds aligned reads, or relax the filters that drop them";
+    text += ". Check that the file holds aligned reads, or relax the filters that drop them";
+    // Relaxing --excl-flag alone would leave the reads to the command's own test.
+    const int32_t also_excluded = shared_flags & options_.exclude_flag.value_or(0);
+    if (also_excluded != 0)
+        catprintf(text, ": --excl-flag %d and --exclude-flag %d both hold %s", options_.excl_flag,
+                  *options_.exclude_flag, flag_bits(also_excluded).c_str());
+    return text;
 }
 
 std::string ReadWalk::why_no_read_kept(const Counts& counts, int64_t passed) const {
@@ -274,9 +304,9 @@ std::string ReadWalk::why_no_read_kept(const Counts& counts, int64_t passed) con
                   counts.ignored_barcode);
     const bool both = counts.without_barcode > 0 && counts.without_umi > 0;
     return strprintf("No read was kept: of the %" PRId64
-                     " reads of %s that passed the read filters%s. "
+                     " read%s of %s that passed the read filters%s. "
                      "Name the %s, or leave out %s",
-                     passed, options_.sam.c_str(), dropped.c_str(),
+                     passed, plural_s(passed), options_.sam.c_str(), dropped.c_str(),
                      both ? "tags of the barcodes and UMIs with --tag-group and --tag-UMI"
                      : counts.without_barcode > 0 ? "tag of the barcodes with --tag-group"
                                                   : "tag of the UMIs with --tag-UMI",
@@ -291,9 +321,9 @@ std::string ReadWalk::why_no_base_found(const Counts& counts, int64_t passed) co
     if (counts.on_vcf_contigs == 0)
         return strprintf(
             "No read covers a site of %s: none of the %" PRId64
-            " reads of %s that passed the read filters lies on a contig of the VCF. Give the sites "
-            "of the contigs that the reads lie on",
-            vcf, passed, sam);
+            " read%s of %s that passed the read filters lies on a contig of the VCF. Give the "
+            "sites of the contigs that the reads lie on",
+            vcf, passed, plural_s(passed), sam);
     if (counts.covering_site == 0) return why_no_site_covered(counts, passed);
     if (counts.bases_passed > 0) return {};
 
@@ -324,23 +354,26 @@ std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) 
     // Reads of other barcodes that reach sites, or that alone lie on the VCF's contigs, clear the
     // VCF.
     const bool none_kept_on_vcf_contigs = counts.kept_on_vcf_contigs == 0;
+    const int64_t of_list = counts.considered_barcode - counts.without_umi;
     if (counts.other_barcodes_reach_a_site ||
         (none_kept_on_vcf_contigs && counts.other_barcodes_on_vcf_contigs))
         return text +
                strprintf(
-                   "%" PRId64 " reads of %s passed the read filters, but none of the %" PRId64
-                   " reads of the barcodes of %s %s, though reads of other barcodes %s. Check "
+                   "%" PRId64 " read%s of %s passed the read filters, but none of the %" PRId64
+                   " read%s of the barcodes of %s %s, though reads of other barcodes %s. Check "
                    "that %s names the droplets of cells, or leave out --group-list",
-                   passed, sam, counts.considered_barcode - counts.without_umi,
+                   passed, plural_s(passed), sam, of_list, plural_s(of_list),
                    options_.group_list.c_str(),
                    none_kept_on_vcf_contigs ? "lies on a contig of the VCF"
                                             : "has a base at a site",
                    none_kept_on_vcf_contigs ? "do" : "have", options_.group_list.c_str());
 
+    const BCFFilteredReader& variants = inputs_.variants;
     catprintf(text,
-              "%" PRId64 " reads of %s passed the read filters, %" PRId64
-              " of them on the VCF's contigs, but ",
-              passed, sam, counts.on_vcf_contigs);
+              "%" PRId64 " read%s of %s passed the read filters, %" PRId64
+              " of them on the VCF's contigs, and the walk reached %s of the VCF, but ",
+              passed, plural_s(passed), sam, counts.on_vcf_contigs,
+              counted(variants.n_read - variants.n_skipped, "site").c_str());
     std::vector<std::string_view> contigs_without_sites;
     for (size_t i = 0; i < contigs_of_kept_reads_.size(); ++i) {
         if (window_->has_read_site_on(contigs_of_kept_reads_[i])) {
@@ -360,7 +393,7 @@ std::string ReadWalk::why_no_site_covered(const Counts& counts, int64_t passed) 
                           contigs_without_sites.size() == 1 ? "contig" : "contigs");
     }
     if (counts.sites_within_reads == 0)
-        catprintf(text, "no site of the VCF lies within a read");
+        catprintf(text, "no site lies within a read");
     else
         catprintf(text, "none has a base at a site, not even at the %s within their spans",
                   counted(counts.sites_within_reads, "site").c_str());

@@ -398,8 +398,8 @@ TEST_F(Sorvane, SaysWhyTheAlignmentsGaveNoBase) {
          "61, 0 a FLAG bit of --excl-flag 3844. Check that the file holds aligned reads"},
         {50, "",
          "No read covers a site of donors.vcf: 2 reads of in.sam passed the read filters, 2 of "
-         "them on the VCF's contigs, but no site of the VCF lies within a read. The VCF and the "
-         "reads may be on different builds of the genome"},
+         "them on the VCF's contigs, and the walk reached 3 sites of the VCF, but no site lies "
+         "within a read. The VCF and the reads may be on different builds of the genome"},
         {1, " --min-BQ 41 --cap-BQ 41",
          "No base at a site of donors.vcf passed the base filters: the reads of in.sam have 6 "
          "bases there, 6 with a quality below --min-BQ 41. Lower --min-BQ"},

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
+#include "support/pileup_files.h"
 
 namespace tessary {
 namespace {
@@ -19,6 +21,17 @@ std::string absent_contig(const std::string& shown, const std::string& why) {
            "to actual records. Rewrite the contig lines of the VCF header from the reference's "
            "FASTA index (.fai) to resolve this problem (" +
            why + ")";
+}
+
+/// The warnings that a run printed, each without its time stamp.
+std::vector<std::string> warnings_of(const RunResult& run) {
+    std::vector<std::string> found;
+    for (size_t at = run.err.find("\aWARNING ["); at != std::string::npos;
+         at = run.err.find("\aWARNING [", at + 1)) {
+        const size_t text = run.err.find("] - ", at) + 4;
+        found.push_back(run.err.substr(text, run.err.find('\n', text) - text));
+    }
+    return found;
 }
 
 const std::string kContigMRead = read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA");
@@ -156,17 +169,36 @@ TEST(Pileup, ReadsAndWritesTheNullDevice) {
 TEST(Pileup, WarnsWhenNoReadHasABarcodeOfTheList) {
     const Experiment e;
     write_example(e);
+    const std::string misspelt =
+        "No read of in.sam has a barcode of list. Check that the list writes them as the CB tags "
+        "do";
+    const std::string untagged =
+        "No read of in.sam has a barcode of list: none of the 9 reads that passed the read "
+        "filters has the tag of --tag-group XY. Name the tag of the barcodes with --tag-group";
     // A spreadsheet program begins its text files with a byte-order mark.
-    for (const auto& [list, warns] :
-         {std::pair("x-1\n", true), std::pair("x\n", false), std::pair("\xEF\xBB\xBFx\n", false)}) {
-        e.write("list", list);
+    const struct {
+        const char* list;
+        const char* tag;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"x-1\n", "CB", misspelt},
+        {"x\n", "CB", ""},
+        {"\xEF\xBB\xBFx\n", "CB", ""},
+        // Every read lacks the tag, so every one is of the droplet ".", whatever the list says.
+        {"x\n", "XY", untagged},
+    };
+    for (const auto& c : cases) {
+        e.write("list", c.list);
         for (const char* command : {"dsc-pileup", "dsc-dump"}) {
-            const RunResult run = e.produce(command, {"--group-list", "list"});
+            SCOPED_TRACE(std::string(command) + " " + c.list + " " + c.tag);
+            std::filesystem::remove_all(e.path("out.tmp"));  // whose reuse dsc-dump warns of
+            const RunResult run =
+                e.produce(command, {"--group-list", "list", "--tag-group", c.tag});
             ASSERT_THAT(run, Succeeds());
-            EXPECT_EQ(run.err.find("No read of in.sam has a barcode of list. Check that the list "
-                                   "writes them as the CB tags do") != std::string::npos,
-                      warns)
-                << command << " " << list;
+            if (c.warning.empty())
+                EXPECT_THAT(warnings_of(run), ElementsAre());
+            else
+                EXPECT_THAT(warnings_of(run), ElementsAre(c.warning));
         }
     }
 }
@@ -445,20 +477,11 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
     }
 }
 
-/// The warnings that a run printed, each without its time stamp.
-std::vector<std::string> warnings_of(const RunResult& run) {
-    std::vector<std::string> found;
-    for (size_t at = run.err.find("\aWARNING ["); at != std::string::npos;
-         at = run.err.find("\aWARNING [", at + 1)) {
-        const size_t text = run.err.find("] - ", at) + 4;
-        found.push_back(run.err.substr(text, run.err.find('\n', text) - text));
-    }
-    return found;
-}
-
 TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
     const std::string unmapped = read_line(4, "*", 0, "*", "TT", "CB:Z:z UB:Z:un");
     const std::string far_sites = site_line("1", 500) + site_line("1", 600);
+    const std::string duplicates = read_line(1024, "1", 12, "1M", "A", "CB:Z:x UB:Z:GG") +
+                                   read_line(1024, "1", 14, "1M", "G", "CB:Z:y UB:Z:GG");
     std::string with_w = example_reads();
     with_w.insert(with_w.find(kContigMRead), read_line(0, "2", 20, "2M", "TT", "CB:Z:w UB:Z:AA"));
     const struct {
@@ -474,6 +497,34 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "0 of 10 reads of in.sam passed the read filters: 10 have a mapping quality below "
          "--min-MQ 61, 1 a FLAG bit of --excl-flag 3844. Check that the file holds aligned reads, "
          "or relax the filters that drop them"},
+        // Both FLAG filters hold the duplicate bit, so relaxing one leaves the reads to the other.
+        {"dsc-pileup",
+         {},
+         duplicates,
+         "",
+         "0 of 2 reads of in.sam passed the read filters: 0 have a mapping quality below --min-MQ "
+         "20, 2 a FLAG bit of --excl-flag 3844 (each with 0x400, duplicate). Check that the file "
+         "holds aligned reads, or relax the filters that drop them: --excl-flag 3844 and "
+         "--exclude-flag 1796 both hold 0x400"},
+        {"dsc-pileup",
+         {"--excl-flag", "0"},
+         duplicates,
+         "",
+         "0 a FLAG bit of --excl-flag 0, and 2 of the others a FLAG bit of --exclude-flag 1796. "
+         "Check that the file holds aligned reads, or relax the filters that drop them"},
+        {"dsc-pileup", {"--excl-flag", "0", "--exclude-flag", "0"}, duplicates, "", ""},
+        {"digital-pileup",
+         {},
+         duplicates,
+         "",
+         "2 a FLAG bit of --excl-flag 3844 (each with 0x400, duplicate). Check that the file holds "
+         "aligned reads, or relax the filters that drop them"},
+        {"dsc-dump",
+         {"--min-MQ", "61"},
+         read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT"),
+         "",
+         "0 of 1 read of in.sam passed the read filters: 1 has a mapping quality below --min-MQ "
+         "61, 0 a FLAG bit of --excl-flag 3844. Check"},
         {"digital-pileup",
          {},
          unmapped + unmapped,
@@ -497,8 +548,8 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "",
          far_sites,
          "No read covers a site of in.vcf: 9 reads of in.sam passed the read filters, 8 of them "
-         "on the VCF's contigs, but no site of the VCF lies within a read. The VCF and the reads "
-         "may be on different builds of the genome"},
+         "on the VCF's contigs, and the walk reached 2 sites of the VCF, but no site lies within "
+         "a read. The VCF and the reads may be on different builds of the genome"},
         // The VCF declares a contig 1 without sites, and has a site on 2, which no read reaches.
         {"digital-pileup",
          {},
@@ -506,8 +557,8 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
              read_line(0, "1", 20, "5M", "TTCTG", "CB:Z:x UB:Z:TT"),
          site_line("2", 50),
          "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
-         "the VCF's contigs, but in.vcf has no site on 1, the contig that they lie on. Give the "
-         "sites of the contigs that the reads lie on"},
+         "the VCF's contigs, and the walk reached 1 site of the VCF, but in.vcf has no site on 1, "
+         "the contig that they lie on. Give the sites of the contigs that the reads lie on"},
         // Both sites lie in the gap of a spliced read, one between the ends of another.
         {"dsc-dump",
          {},
@@ -515,30 +566,29 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
              read_line(0, "1", 12, "1M3N1M", "TT", "CB:Z:x UB:Z:TT"),
          site_line("1", 14) + site_line("1", 15),
          "No read covers a site of in.vcf: 2 reads of in.sam passed the read filters, 2 of them on "
-         "the VCF's contigs, but none has a base at a site, not even at the 2 sites within their "
-         "spans. The VCF and the reads may be on different builds of the genome"},
+         "the VCF's contigs, and the walk reached 2 sites of the VCF, but none has a base at a "
+         "site, not even at the 2 sites within their spans. The VCF and the reads may be on "
+         "different builds of the genome"},
         // The reads of y have bases at sites, but not the read of the list's droplet w.
         {"dsc-pileup",
          {"--group-list", "list"},
          with_w,
          "",
          "No read covers a site of in.vcf: 10 reads of in.sam passed the read filters, but none of "
-         "the 1 reads of the barcodes of list has a base at a site, though reads of other barcodes "
-         "have. "
-         "Check that list names the droplets of cells, or leave out --group-list"},
+         "the 1 read of the barcodes of list has a base at a site, though reads of other barcodes "
+         "have. Check that list names the droplets of cells, or leave out --group-list"},
         {"dsc-dump",
          {"--group-list", "list"},
          example_reads() + read_line(0, "M", 5, "2M", "TT", "CB:Z:w UB:Z:AA"),
          "",
-         "10 reads of in.sam passed the read filters, but none of the 1 reads of the barcodes of "
-         "list "
-         "lies on a contig of the VCF, though reads of other barcodes do. Check"},
+         "10 reads of in.sam passed the read filters, but none of the 1 read of the barcodes of "
+         "list lies on a contig of the VCF, though reads of other barcodes do. Check"},
         {"dsc-dump", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads of in.sam"},
         {"digital-pileup",
          {},
          read_line(0, "M", 1, "2M", "TT", "CB:Z:z UB:Z:AA"),
          "",
-         "No read covers a site of in.vcf: none of the 1 reads of in.sam that passed the read "
+         "No read covers a site of in.vcf: none of the 1 read of in.sam that passed the read "
          "filters lies on a contig of the VCF. Give the sites of the contigs that the reads lie "
          "on"},
         {"digital-pileup", {}, "", far_sites, "No read covers a site of in.vcf: 9 reads"},
@@ -634,6 +684,12 @@ TEST(Pileup, ADumpWithoutRowsMakesAnEmptyPileupWithAWarning) {
          "barcodes with --tag-group, or leave out --skip-empty-group",
          "out.barcodes.tsv.gz lists no barcode, so p.cel.gz holds no droplet: dsc-dump kept no "
          "read, and its log says why"},
+        // A row for each of the 9 reads that passed the read filters, none with a base.
+        {{"--min-BQ", "94", "--cap-BQ", "94"},
+         "No base at a site of in.vcf passed the base filters",
+         "The 9 rows of the chunk files of out.tmp hold no base at a site of "
+         "out.variants.tsv.gz, so p.plp.gz holds no base: dsc-dump found none, and its log says "
+         "why"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
@@ -661,6 +717,97 @@ TEST(Pileup, ADumpWithoutRowsMakesAnEmptyPileupWithAWarning) {
     EXPECT_THAT(warnings_of(e.run({"dsc-dump2plp", "--in", "out", "--out", "p"})), ElementsAre());
 }
 
+TEST(Pileup, WarnsWhenNoSiteHasAnAltBaseThatAReadCanShow) {
+    const std::string indels = site_line("1", 12, "A", "AGG") + site_line("1", 14, "GT", "G");
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        SCOPED_TRACE(command);
+        const Experiment e;
+        write_example(e);
+        e.write_sites({"1", "2"}, indels);
+        const RunResult run = e.produce(command);
+        ASSERT_THAT(run, Succeeds());
+        EXPECT_THAT(warnings_of(run),
+                    ElementsAre("None of the 2 sites of in.vcf has a first ALT base other than its "
+                                "REF base, so no base of a read can count as the ALT allele: REF "
+                                "and ALT begin with the same base, as in an indel. Give the sites "
+                                "of SNPs"));
+
+        // One SNP among them is enough for an ALT allele.
+        const Experiment mixed;
+        write_example(mixed);
+        mixed.write_sites({"1", "2"},
+                          site_line("1", 12, "A", "AGG") + site_line("1", 14, "G", "T"));
+        const RunResult quiet = mixed.produce(command);
+        ASSERT_THAT(quiet, Succeeds());
+        EXPECT_THAT(warnings_of(quiet), ElementsAre());
+    }
+}
+
+/// With --sm or --sm-list naming some of the VCF's individuals, the frequencies are theirs.
+TEST(Pileup, RefusesFrequenciesOfIndividualsWithoutACall) {
+    // A calls no allele anywhere; B is 0/1 at 1:12, 1/1 at 1:14 and uncalled at 2:50; C is 0/0.
+    const std::string vcf = tabs(
+        "##fileformat=VCFv4.2\n##contig=<ID=1>\n##contig=<ID=2>\n"
+        "##INFO=<ID=AF,Number=A,Type=Float,Description=\"\">\n"
+        "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"\">\n"
+        "#CHROM POS ID REF ALT QUAL FILTER INFO FORMAT A B C\n"
+        "1 12 . A C . . AF=0.25 GT ./. 0/1 0/0\n"
+        "1 14 . G T . . AF=0.25 GT ./. 1/1 0/0\n"
+        "2 50 . A C . . AF=0.25 GT ./. ./. 0/0\n");
+    const struct {
+        Arguments options;
+        std::string refusal;  // empty: the run is sound
+        std::string afs;      // of the SNP file then
+    } cases[] = {
+        {{"--sm", "A"},
+         "A, whom --sm selects from in.vcf, calls no allele at any of the 3 sites read (GT is "
+         "missing at each), so the frequency of every site would be 0 rather than the AF of the "
+         "VCF. Name individuals with genotypes in --sm, or leave out --sm so that the VCF's AF is "
+         "used",
+         ""},
+        {{"--sm-list", "list"},
+         "A, whom --sm-list list selects from in.vcf, calls no allele at any of the 3 sites read "
+         "(GT is missing at each), so the frequency of every site would be 0 rather than the AF of "
+         "the VCF. Name individuals with genotypes in --sm-list, or leave out --sm-list so",
+         ""},
+        // B's calls give the frequencies, also where A has none.
+        {{"--sm", "A", "--sm-list", "list2"}, "", "0.50000 1.00000 0.00000"},
+        {{"--sm", "B"}, "", "0.50000 1.00000 0.00000"},
+        {{}, "", "0.25000 0.25000 0.25000"},  // the cure: INFO's AF
+    };
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(command + " " + testing::PrintToString(c.options));
+            const Experiment e;
+            e.write_reads({"1", "2"}, example_reads());
+            e.write("in.vcf", vcf);
+            e.write("list", "A\n");
+            e.write("list2", "B\n");
+            const RunResult run = e.produce(command, c.options);
+            if (!c.refusal.empty()) {
+                EXPECT_THAT(run, FailsWith(c.refusal));
+                std::vector<std::string> left;
+                for (const auto& entry : std::filesystem::directory_iterator(e.path(""))) {
+                    const std::string name = entry.path().filename().string();
+                    if (!name.starts_with('.')) left.push_back(name);  // the run's own logs
+                }
+                EXPECT_THAT(left,
+                            testing::UnorderedElementsAre("in.sam", "in.vcf", "list", "list2"));
+                continue;
+            }
+            ASSERT_THAT(run, Succeeds());
+            if (command == "dsc-dump") {
+                ASSERT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "out"}), Succeeds());
+            }
+            std::string afs;
+            std::istringstream rows(e.body("out.var.gz"));
+            for (std::string row; std::getline(rows, row);)
+                append(afs, afs.empty() ? "" : " ", row.substr(row.rfind('\t') + 1));
+            EXPECT_EQ(afs, c.afs);
+        }
+    }
+}
+
 TEST(Pileup, ARegionWithoutReadsSaysSo) {
     const Experiment e;
     write_example(e);
@@ -686,17 +833,69 @@ TEST(Pileup, ARegionWithoutReadsSaysSo) {
                                       "FLAG bit of --excl-flag 3844. Check")));
 }
 
-TEST(Pileup, ACapBelowTheMinimumQualityIsRefusedAtTheStart) {
-    const Experiment e;  // without inputs: the options are refused before any is read
-    for (const std::string command :
-         {"dsc-pileup", "digital-pileup", "dsc-dump", "sorvane",
-          "kithra --plp p --out o --nsample 2", "kithra-old --plp p --out o --nsample 2"}) {
-        const RunResult run = e.run_line(command + " --cap-BQ 12 --min-BQ 13");
-        EXPECT_THAT(run, FailsWith("--cap-BQ 12 is below --min-BQ 13, so every base that --min-BQ "
-                                   "keeps would get a quality that --min-BQ drops. Give a --cap-BQ "
-                                   "of at least 13, or a lower --min-BQ"))
-            << command;
+/// Each command tests --min-BQ on a base's own quality and caps it afterwards, so no pair of the
+/// two drops a base where both are given. Only a command that loads the pileup can lose them.
+TEST(Pileup, ACapBelowTheMinimumQualityKeepsEveryBaseAndWarnsOfTheLoaders) {
+    const std::string warning =
+        "--cap-BQ 12 caps every base of the pileup below 13, so sorvane and kithra at their "
+        "default --min-BQ 13 would drop every base of it. Give a --cap-BQ of at least 13, or a "
+        "--min-BQ of at most 12 where the pileup is loaded";
+    // The rows of a pileup with every quality lowered to 12, the character '-'.
+    const auto capped_at_12 = [](const std::string& rows) {
+        std::istringstream lines(rows);
+        std::string text;
+        for (std::string row; std::getline(lines, row);) {
+            const size_t qualities = row.rfind('\t') + 1;
+            append(text, row.substr(0, qualities), std::string(row.size() - qualities, '-'), '\n');
+        }
+        return text;
+    };
+    for (const std::string command : {"dsc-pileup", "digital-pileup", "dsc-dump"}) {
+        SCOPED_TRACE(command);
+        const Experiment e;
+        write_example(e);
+        const auto pile_up = [&](const Arguments& options) {
+            std::filesystem::remove_all(e.path("out.tmp"));  // whose reuse dsc-dump warns of
+            RunResult run = e.produce(command, options);
+            if (command == "dsc-dump" && run.status == 0) {
+                EXPECT_THAT(e.run({"dsc-dump2plp", "--in", "out", "--out", "out"}), Succeeds());
+            }
+            return run;
+        };
+        ASSERT_THAT(pile_up({}), Succeeds());
+        const std::string uncapped = e.body("out.plp.gz");
+        ASSERT_THAT(uncapped, HasSubstr("?"));  // quality 30
+
+        const RunResult run = pile_up({"--min-BQ", "13", "--cap-BQ", "12"});
+        ASSERT_THAT(run, Succeeds());
+        EXPECT_THAT(warnings_of(run), ElementsAre(warning));
+        EXPECT_LT(run.err.find(warning), run.err.find("Initializing"));
+        EXPECT_EQ(e.body("out.plp.gz"), capped_at_12(uncapped));
+        EXPECT_THAT(warnings_of(pile_up({"--min-BQ", "13", "--cap-BQ", "13"})), ElementsAre());
     }
+
+    const Experiment e;
+    write_example(e);
+    write_donors(e, "A B", tabs("1 12 . A C . . . GT 0/0 1/1\n1 14 . G T . . . GT 0/1 1/1\n"));
+    ASSERT_THAT(e.produce("dsc-pileup", {"--cap-BQ", "12"}), Succeeds());
+    for (const std::string loader : {"kithra --plp out --nsample 2 --out k",
+                                     "sorvane --plp out --vcf donors.vcf --field GT"}) {
+        SCOPED_TRACE(loader);
+        EXPECT_THAT(warnings_of(e.run_line(loader)),
+                    ElementsAre(HasSubstr("No base of out.plp.gz passed --min-BQ 13")));
+        // The cure: a --min-BQ that the capped qualities reach.
+        const RunResult cured = e.run_line(loader + " --min-BQ 12");
+        ASSERT_THAT(cured, Succeeds());
+        EXPECT_THAT(cured.err, Not(HasSubstr("passed --min-BQ")));
+    }
+    // Below the cap of 20 of sorvane and kithra, and in kithra-old, which applies neither option.
+    ASSERT_THAT(e.produce("dsc-pileup"), Succeeds());
+    for (const std::string line :
+         {"sorvane --plp out --vcf donors.vcf --field GT --min-BQ 30",
+          "sorvane --sam in.sam --vcf donors.vcf --field GT --min-BQ 30 --out s",
+          "kithra --plp out --nsample 2 --out k --min-BQ 30",
+          "kithra-old --plp out --nsample 2 --out k --cap-BQ 5"})
+        EXPECT_THAT(e.run_line(line), Succeeds()) << line;
 }
 
 TEST(Pileup, BadOptionsAndFailedOutputsAreFatal) {
