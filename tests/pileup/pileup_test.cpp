@@ -445,6 +445,36 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
     }
 }
 
+TEST(Pileup, NamesARecordWhoseChromNoContigLineCanDeclare) {
+    // Read ahead for the contigs, read by the records, and listed by an index.
+    const struct {
+        std::vector<std::string> declared;
+        const char* vcf;
+    } forms[] = {
+        {{}, "in.vcf"}, {{"1", "2"}, "in.vcf"}, {{}, "in.vcf.gz"}, {{"1", "2"}, "in.vcf.gz"}};
+    for (const std::string chrom : {"2,x", ""}) {
+        for (const auto& form : forms) {
+            const Experiment e;
+            e.write_sites(form.declared,
+                          site_line("1", 5) + site_line(chrom, 7) + site_line("2", 5));
+            write_variants(e, "in.vcf.gz", e.read("in.vcf"), Index::kWith);
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                          read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+            for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"})
+                EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", form.vcf, "--out", "out"}),
+                            FailsWith(std::string(form.vcf) +
+                                      " has a record whose CHROM is no contig name: record 2, at "
+                                      "POS 7, has the CHROM \"" +
+                                      chrom +
+                                      "\", which no contig line can declare. Write the name of "
+                                      "its contig in the CHROM of that record, as the reads' "
+                                      "header gives it, or leave the record out\n"))
+                    << command << " " << form.vcf << " " << form.declared.size() << " [" << chrom
+                    << "]";
+        }
+    }
+}
+
 /// The warnings that a run printed, each without its time stamp.
 std::vector<std::string> warnings_of(const RunResult& run) {
     std::vector<std::string> found;
