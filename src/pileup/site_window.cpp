@@ -138,8 +138,7 @@ void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const
 }
 
 void SiteWindow::require_matched_contig() {
-    // A VCF without contig lines or an index names its contigs in its records alone.
-    if (matched_contigs_ == 0 && variants_.add_undeclared_contigs()) match_declared_contigs();
+    if (matched_contigs_ == 0) match_contigs_of_records();
     if (matched_contigs_ > 0) return;
     const char* problem =
         "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "
@@ -155,6 +154,13 @@ void SiteWindow::require_matched_contig() {
         "%s. This usually can be resolved by rewriting the contig lines of the VCF header from the "
         "reference's FASTA index (.fai) %s",
         problem, names.c_str());
+}
+
+/// A VCF without the reads' contig lines names its contigs in its records alone: a file is read
+/// ahead for them, and the first record may have shown one already.
+void SiteWindow::match_contigs_of_records() {
+    variants_.add_undeclared_contigs();
+    if (contig_count(variants_.header()) > std::ssize(vcf_rid_to_tid_)) match_declared_contigs();
 }
 
 void SiteWindow::check_absent_contig(int32_t tid) {

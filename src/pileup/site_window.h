@@ -57,6 +57,7 @@ private:
     void match_declared_contigs();
     void match_discovered_contigs();
     void require_matched_contig();
+    void match_contigs_of_records();
     void check_absent_contig(int32_t tid);
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 

@@ -169,6 +169,22 @@ TEST_F(VcfForms, AContigThatTheHeaderDoesNotDeclareIsPiledUpAsIfItDid) {
     EXPECT_EQ(dir.read("undeclared-donors.vcf-sam.best"), dir.read("donors.vcf.gz-sam.best"));
 }
 
+TEST_F(VcfForms, AVcfWithoutContigLinesIsPiledUpAsIfItHadThem) {
+    const TempDir& dir = *pool_;
+    const std::string sites = dir.read("sites.vcf.gz");
+    const std::string bare = without_lines_of(sites, "##contig=");
+    // On one contig, whose records alone name it.
+    dir.write("chr2.vcf", without_lines_of(sites, "chr1\t"));
+    dir.write("chr2-bare.vcf", without_lines_of(bare, "chr1\t"));
+    write_variants(dir, "chr2-bare.vcf.gz", dir.read("chr2-bare.vcf"));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "chr2.vcf", "chr2"));
+    for (const char* form : {"chr2-bare.vcf", "chr2-bare.vcf.gz"}) {
+        ASSERT_NO_FATAL_FAILURE(produce_all(dir, form, form));
+        expect_same_pileups(dir, form, "chr2");
+    }
+    EXPECT_GT(rows_of(dir.read("chr2-dumped.plp.gz")).size(), 1000U);
+}
+
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
     // and the record after it out of order.
