@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "framework/Error.h"
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
+#include "support/pipe_feed.h"
 #include "support/simulated_pool.h"
 
 namespace tessary {
@@ -40,15 +42,23 @@ std::string in_lower_case(const std::string& text) {
 }
 
 /// The pileup of dsc-pileup, digital-pileup and dsc-dump with dsc-dump2plp, each under its own
-/// prefix, and what sorvane --sam calls from the same VCF.
-void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix) {
+/// prefix, and what sorvane --sam calls from the same VCF. With `piped`, `vcf` is a named pipe
+/// through which each command that reads it gets that text, as from `cat FILE |`.
+void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix,
+                 const std::string* piped = nullptr) {
     const std::string runs[] = {
         "dsc-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-direct",
         "digital-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-digital",
         "dsc-dump --sam pool.bam --vcf " + vcf + " --chunks 3 --out " + prefix + "-dump",
         "dsc-dump2plp --in " + prefix + "-dump --out " + prefix + "-dumped",
     };
-    for (const std::string& run : runs) ASSERT_THAT(dir.run_line(run), Succeeds()) << run;
+    for (const std::string& run : runs) {
+        std::optional<PipeFeed> feed;
+        if (piped && run.find(" --vcf ") != std::string::npos) feed.emplace(dir.path(vcf), *piped);
+        const RunResult result = dir.run_line(run);
+        feed.reset();
+        ASSERT_THAT(result, Succeeds()) << run;
+    }
 }
 
 void expect_same_pileups(const TempDir& dir, const std::string& prefix,
@@ -183,6 +193,11 @@ TEST_F(VcfForms, AVcfWithoutContigLinesIsPiledUpAsIfItHadThem) {
         expect_same_pileups(dir, form, "chr2");
     }
     EXPECT_GT(rows_of(dir.read("chr2-dumped.plp.gz")).size(), 1000U);
+
+    // Through a pipe, which shows the contigs only as its records come.
+    make_pipe(dir, "piped.vcf");
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "piped.vcf", "piped", &bare));
+    expect_same_pileups(dir, "piped", "plain");
 }
 
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
