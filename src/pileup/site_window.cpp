@@ -100,8 +100,15 @@ void SiteWindow::match_declared_contigs() {
         const int32_t rid =
             bcf_hdr_name2id(variants_.header(), sam_hdr_tid2name(read_header_, tid));
         if (rid < 0) continue;
-        if (rules_.check_contig_order && rid <= last_matched_rid_)
+        if (rules_.check_contig_order && rid <= last_matched_rid_) {
+            // A contig that the header lacks is numbered after those it declares, wherever its
+            // records lie: the records, rather than the ids, show whether their order differs.
+            if (rules_.absent_contig_check != AbsentContigCheck::kNone &&
+                (rid < variants_.cdr.declared_contigs) !=
+                    (last_matched_rid_ < variants_.cdr.declared_contigs))
+                check_rest_of_vcf();
             fail_contig_order(last_matched_tid_, tid);
+        }
         tid_to_vcf_rid_[tid] = rid;
         vcf_rid_to_tid_[rid] = tid;
         last_matched_rid_ = std::max(last_matched_rid_, rid);

@@ -240,5 +240,35 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     }
 }
 
+TEST(VcfIndex, ChangesNoVerdictOnAContigThatTheHeaderLacksBeforeADeclaredOne) {
+    // The header declares 2 alone, so that 1, whose records come first, is numbered after it.
+    const Experiment e;
+    const std::string sites = site_line("1", 5) + site_line("1", 7) + site_line("2", 5);
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+    const auto run = [&](const char* command, const std::vector<std::string>& declared,
+                         const std::string& vcf, Index index) {
+        e.write_sites(declared, sites);
+        write_variants(e, vcf, e.read("in.vcf"), index);
+        return e.run({command, "--sam", "in.sam", "--vcf", vcf, "--out", "out"});
+    };
+    for (const char* command : {"dsc-pileup", "dsc-dump"}) {
+        for (const auto& [vcf, index] : {std::pair("bare.vcf.gz", Index::kWithout),
+                                         std::pair("indexed.vcf.gz", Index::kWith)}) {
+            EXPECT_THAT(
+                run(command, {"2"}, vcf, index),
+                FailsWith(std::string("The contig 1 was absent in the VCF header. This "
+                                      "happens when contigs in VCF header do not match to "
+                                      "actual records. Rewrite the contig lines of the "
+                                      "VCF header from the reference's FASTA index (.fai) "
+                                      "to resolve this problem (") +
+                          vcf + " has a record at 1:7, and its header declares no contig 1)\n"))
+                << command << " " << vcf;
+            // The cure that the message names.
+            EXPECT_THAT(run(command, {"1", "2"}, vcf, index), Succeeds()) << command << " " << vcf;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessary
