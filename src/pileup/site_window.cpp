@@ -210,8 +210,8 @@ void SiteWindow::check_absent_contig(int32_t tid) {
 bool SiteWindow::comes_to_matched_contig() {
     if (variants_.cdr.declared_contigs > 0) return false;
     if (variants_.add_undeclared_contigs()) match_declared_contigs();
-    while (newest_.rid > last_matched_rid_ && !variants_.eof && variants_.reads_a_stream())
-        read_variant();
+    if (variants_.reads_a_stream())
+        while (newest_.rid > last_matched_rid_ && !variants_.eof) read_variant();
     return newest_.rid <= last_matched_rid_;
 }
 
