@@ -364,7 +364,17 @@ int32_t BCFChunkedReader::contig_of_line(std::string_view chrom, bcf1_t* scratch
 
 bool BCFChunkedReader::parse_line(bcf1_t* rec) {
     constexpr int kUndeclared = BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF;
-    if (!has_fixed_columns(line.view()) || vcf_parse(&line, hdr, rec) != 0) return false;
+    const std::string_view text = line.view();
+    if (!has_fixed_columns(text)) return false;
+    // The parse ends each field where its tab was, and leaves the fields' own bytes.
+    const std::string_view chrom = text.substr(0, text.find('\t'));
+    const std::string_view pos =
+        text.substr(chrom.size() + 1, text.find('\t', chrom.size() + 1) - chrom.size() - 1);
+    const bool parsed = vcf_parse(&line, hdr, rec) == 0;
+    // htslib declares a record's undeclared contig itself, or fails, with a line of its own.
+    if ((!parsed || rec->errcode & BCF_ERR_CTG_UNDEF) && !can_declare_contig(chrom))
+        fail_undeclarable_contig(chunk.file_name.c_str(), records_in_file_ + 1, chrom, pos);
+    if (!parsed) return false;
     if (rec->errcode & kUndeclared) ++header_changes;
     rec->errcode &= ~kUndeclared;
     return true;

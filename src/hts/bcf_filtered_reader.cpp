@@ -156,15 +156,17 @@ bool BCFFilteredReader::add_undeclared_contigs() {
     if (std::exchange(undeclared_contigs_added_, true)) return false;
     const std::string& name = cdr.chunk.file_name;
     const bool is_chunked = bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos;
-    // A pipe cannot be read twice.
-    std::error_code failure;
-    if (is_chunked || cdr.format.format != vcf || cdr.itr ||
-        !std::filesystem::is_regular_file(name, failure))
-        return false;
+    if (is_chunked || cdr.format.format != vcf || cdr.itr || reads_a_stream()) return false;
     if (TabixIndex(tbx_index_load3(name.c_str(), nullptr, HTS_IDX_SILENT_FAIL))) return false;
     if (add_contigs_of_records(name.c_str(), header()) == 0) return false;
     ++cdr.header_changes;
     return true;
+}
+
+bool BCFFilteredReader::reads_a_stream() const {
+    if (bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos) return false;
+    std::error_code failure;
+    return !std::filesystem::is_regular_file(cdr.chunk.file_name, failure);
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {
@@ -174,7 +176,8 @@ void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) co
           contig_label(header(), earlier.rid), earlier.pos1);
 }
 
-void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record) const {
+void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record,
+                                           const std::string& cure) const {
     const char* contig = contig_label(header(), record.rid);
     const char* reads = paired_reads.file_name.c_str();
     const bool reads_lack_contig = paired_reads.has_contig && !paired_reads.has_contig(contig);
@@ -186,19 +189,19 @@ void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record
     else
         cause = strprintf("its header declares no contig %s, which %s lacks too", contig, reads);
     // The reference that the reads were aligned to has no such contig either.
-    const std::string cure =
+    const std::string ending =
         reads_lack_contig
             ? strprintf(
                   ". The header's contig lines cannot mend this: leave the records of %s out "
                   "of %s, since no read can cover them",
                   contig, bcf_file_name.c_str())
-            : "";
+            : cure;
     error(
         "The contig %s was absent in the VCF header. This happens when contigs in VCF header do "
         "not match to actual records. Rewrite the contig lines of the VCF header from the "
         "reference's FASTA index (.fai) to resolve this problem (%s has a record at %s:%" PRId64
         ", and %s)%s",
-        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str(), cure.c_str());
+        shown, bcf_file_name.c_str(), contig, record.pos1, cause.c_str(), ending.c_str());
 }
 
 /// Decodes and counts the next record of the input; false at the end.

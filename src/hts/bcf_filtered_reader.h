@@ -46,9 +46,15 @@ public:
     /// them; others have their contigs already. Tells whether it added any.
     bool add_undeclared_contigs();
 
+    /// Whether the VCF comes through a pipe or another stream that can be read only once, and so
+    /// cannot be read ahead for the contigs of its records.
+    bool reads_a_stream() const;
+
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
-    /// not declare, or that the paired reads lack, or both. The message names `shown` first.
-    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record) const;
+    /// not declare, or that the paired reads lack, or both. The message names `shown` first, and
+    /// ends with `cure` when it is given.
+    [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
+                                         const std::string& cure = {}) const;
 
     /// The number of records that the ring holds; 0 lets it grow without limit.
     int32_t set_buffer_size(int32_t buffer_size);

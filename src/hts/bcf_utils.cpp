@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "framework/Error.h"
 #include "framework/utils.h"
@@ -56,13 +59,58 @@ int32_t add_contigs(bcf_hdr_t* header, const Names& names, const char* source) {
     return added;
 }
 
+/// Calls `visit(record_number, line)` for each record of a VCF in file order, 1-based, while it
+/// returns true.
+template <class Visit>
+void for_each_record_line(const char* path, Visit visit) {
+    const HtsFile file(hts_open(path, "r"));
+    if (!file) error("Cannot open %s: %s", path, std::strerror(errno));
+    KString line;
+    int64_t record_number = 0;
+    int result = 0;
+    while ((result = hts_getline(file.get(), '\n', &line)) >= 0) {
+        const std::string_view text = line.view();
+        if (text.empty() || text.starts_with('#')) continue;
+        if (!visit(++record_number, text)) return;
+    }
+    if (result < -1) error("Cannot read %s to find the contigs of its records", path);
+}
+
+/// A field of a tab-separated line, by its 0-based column; empty where the line is shorter.
+std::string_view field_of(std::string_view line, int column) {
+    for (; column > 0; --column) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return {};
+        line.remove_prefix(tab + 1);
+    }
+    return line.substr(0, line.find('\t'));
+}
+
+/// Ends the run at the first record of a contig that an index lists and no contig line can
+/// declare.
+[[noreturn]] void fail_undeclarable_indexed_contig(const char* path, std::string_view name) {
+    for_each_record_line(path, [&](int64_t record_number, std::string_view line) {
+        if (field_of(line, 0) == name)
+            fail_undeclarable_contig(path, record_number, name, field_of(line, 1));
+        return true;
+    });
+    error(
+        "The index of %s lists the contig \"%.*s\", which is no contig name: no contig line "
+        "can declare it. Index %s anew",
+        path, static_cast<int>(name.size()), name.data(), path);
+}
+
 /// Adds the contigs that a VCF's tabix index lists and its header lacks, as htslib does when it
 /// reads the header itself: a VCF without contig lines can be read by its index's.
 void add_indexed_contigs(htsFile* file, bcf_hdr_t* header) {
     const TabixIndex index(
         tbx_index_load3(file->fn, nullptr, HTS_IDX_SAVE_REMOTE | HTS_IDX_SILENT_FAIL));
     if (!index) return;
-    add_contigs(header, tabix_contigs(index.get()), strprintf("the index of %s", file->fn).c_str());
+    const std::vector<const char*> names = tabix_contigs(index.get());
+    for (const char* name : names)
+        if (bcf_hdr_name2id(header, name) < 0 && !can_declare_contig(name))
+            fail_undeclarable_indexed_contig(file->fn, name);
+    add_contigs(header, names, strprintf("the index of %s", file->fn).c_str());
 }
 
 /// A VCF's header from its lines up to #CHROM; null when there is none. `declared_contigs` tells
@@ -110,25 +158,47 @@ std::vector<const char*> tabix_contigs(tbx_t* index) {
 }
 
 int32_t add_contigs_of_records(const char* path, bcf_hdr_t* header) {
-    const HtsFile file(hts_open(path, "r"));
-    if (!file) error("Cannot open %s: %s", path, std::strerror(errno));
     // Contigs come together in a sorted file, so a name is looked up when it changes alone.
     std::vector<std::string> names;
-    std::string last;
-    KString line;
-    int result = 0;
-    while ((result = hts_getline(file.get(), '\n', &line)) >= 0) {
-        const std::string_view text = line.view();
-        if (text.empty() || text.starts_with('#')) continue;
-        const std::string_view contig = text.substr(0, text.find('\t'));
-        if (contig == last) continue;
-        last.assign(contig);
-        if (bcf_hdr_name2id(header, last.c_str()) < 0 &&
-            std::ranges::find(names, last) == names.end())
-            names.push_back(last);
-    }
-    if (result < -1) error("Cannot read %s to find the contigs of its records", path);
+    std::optional<std::string> last;
+    for_each_record_line(path, [&](int64_t record_number, std::string_view line) {
+        const std::string_view contig = field_of(line, 0);
+        if (last == contig) return true;
+        last = std::string(contig);
+        if (bcf_hdr_name2id(header, last->c_str()) >= 0 ||
+            std::ranges::find(names, *last) != names.end())
+            return true;
+        if (!can_declare_contig(contig))
+            fail_undeclarable_contig(path, record_number, contig, field_of(line, 1));
+        names.push_back(*last);
+        return true;
+    });
     return add_contigs(header, names, path);
+}
+
+bool can_declare_contig(std::string_view name) {
+    if (name.empty()) return false;
+    const std::string line = "##contig=<ID=" + std::string(name) + ">";
+    // htslib says why it cannot parse the line, which the caller's message says better.
+    const htsLogLevel log_level = hts_get_log_level();
+    hts_set_log_level(HTS_LOG_OFF);
+    const BcfHeader scratch(allocated(bcf_hdr_init("r")));
+    int length = 0;
+    const std::unique_ptr<bcf_hrec_t, Releaser<bcf_hrec_destroy>> parsed(
+        bcf_hdr_parse_line(scratch.get(), line.c_str(), &length));
+    hts_set_log_level(log_level);
+    return parsed && std::cmp_equal(length, line.size()) && parsed->nkeys == 1 &&
+           parsed->vals[0] == name;
+}
+
+void fail_undeclarable_contig(const char* path, int64_t record_number, std::string_view chrom,
+                              std::string_view pos) {
+    error("%s has a record whose CHROM is no contig name: record %" PRId64
+          ", at POS %.*s, has the CHROM \"%.*s\", which no contig line can declare. Write the "
+          "name of its contig in the CHROM of that record, as the reads' header gives it, or "
+          "leave the record out",
+          path, record_number, static_cast<int>(pos.size()), pos.data(),
+          static_cast<int>(chrom.size()), chrom.data());
 }
 
 BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs) {

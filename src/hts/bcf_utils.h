@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/hts_handles.h"
@@ -19,8 +20,18 @@ BcfHeader bcf_alt_hdr_read(htsFile* file, int32_t* declared_contigs = nullptr);
 std::vector<const char*> tabix_contigs(tbx_t* index);
 
 /// Reads a VCF's records for their contigs alone, and adds those that the header lacks, in the
-/// order of the records, as reading them would. Answers how many it added.
+/// order of the records, as reading them would. Answers how many it added. A CHROM that no contig
+/// line can declare is fatal.
 int32_t add_contigs_of_records(const char* path, bcf_hdr_t* header);
+
+/// Whether a contig line can declare a contig of that name: htslib ends the name of a line at a
+/// comma or an angle bracket, and an empty one is no name at all.
+bool can_declare_contig(std::string_view name);
+
+/// Ends the run: a record of `path`, the `record_number`-th from its start, has a CHROM that no
+/// contig line can declare, so that its contig cannot be added to the header.
+[[noreturn]] void fail_undeclarable_contig(const char* path, int64_t record_number,
+                                           std::string_view chrom, std::string_view pos);
 
 /// The name of the record's contig: null for a negative id, fatal for one beyond the header's.
 const char* bcf_get_chrom(const bcf_hdr_t* header, const bcf1_t* record);

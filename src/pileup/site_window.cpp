@@ -40,6 +40,14 @@ int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
                : SiteWindow::kNoContig;
 }
 
+/// Why a pipe's contigs were not known when they were needed, and the cure.
+std::string unread_contigs_of_pipe(const char* vcf, const char* consequence) {
+    return strprintf(
+        ". %s is a pipe, which cannot be read ahead for the contigs that its header lacks, %s: "
+        "give the VCF by its file name, or declare the contigs of its records in contig lines",
+        vcf, consequence);
+}
+
 }  // namespace
 
 SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_name,
@@ -68,6 +76,7 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
 }
 
 void SiteWindow::read_first_variant() {
+    if (std::exchange(first_variant_read_, true)) return;
     if (variants_.read()) {
         sink_.inspect_first_variant();
         return;
@@ -91,8 +100,15 @@ void SiteWindow::match_declared_contigs() {
         const int32_t rid =
             bcf_hdr_name2id(variants_.header(), sam_hdr_tid2name(read_header_, tid));
         if (rid < 0) continue;
-        if (rules_.check_contig_order && rid <= last_matched_rid_)
+        if (rules_.check_contig_order && rid <= last_matched_rid_) {
+            // A contig that the header lacks is numbered after those it declares, wherever its
+            // records lie: the records, rather than the ids, show whether their order differs.
+            if (rules_.absent_contig_check != AbsentContigCheck::kNone &&
+                (rid < variants_.cdr.declared_contigs) !=
+                    (last_matched_rid_ < variants_.cdr.declared_contigs))
+                check_rest_of_vcf();
             fail_contig_order(last_matched_tid_, tid);
+        }
         tid_to_vcf_rid_[tid] = rid;
         vcf_rid_to_tid_[rid] = tid;
         last_matched_rid_ = std::max(last_matched_rid_, rid);
@@ -108,9 +124,14 @@ void SiteWindow::match_discovered_contigs() {
         const int32_t tid = read_contig_id(read_header_, bcf_hdr_id2name(header, rid));
         vcf_rid_to_tid_.push_back(tid);
         if (tid == kNoContig) continue;
-        // The other commands stop at the next read, with a message about the header.
-        if (rules_.absent_contig_check == AbsentContigCheck::kNone && tid < last_matched_tid_)
+        // Without contig lines, the records number the contigs in their own order, as a file read
+        // ahead for them would. The other commands stop at the next read, with a message about
+        // the header.
+        const bool numbered_by_records = variants_.cdr.declared_contigs == 0;
+        if (tid < last_matched_tid_ && rules_.check_contig_order &&
+            (numbered_by_records || rules_.absent_contig_check == AbsentContigCheck::kNone))
             fail_contig_order(tid, last_matched_tid_);
+        if (numbered_by_records && tid > last_matched_tid_) last_matched_rid_ = rid;
         tid_to_vcf_rid_[tid] = rid;
         last_matched_tid_ = tid;
     }
@@ -138,8 +159,7 @@ void SiteWindow::fail_contig_order(int32_t earlier_tid, int32_t later_tid) const
 }
 
 void SiteWindow::require_matched_contig() {
-    // A VCF without contig lines or an index names its contigs in its records alone.
-    if (matched_contigs_ == 0 && variants_.add_undeclared_contigs()) match_declared_contigs();
+    if (matched_contigs_ == 0) match_contigs_of_records();
     if (matched_contigs_ > 0) return;
     const char* problem =
         "Your VCF/BCF files and SAM/BAM/CRAM files does not have any matching chromosomes, or some "
@@ -149,12 +169,28 @@ void SiteWindow::require_matched_contig() {
                   first_contigs(read_header_, sam_hdr_nref(read_header_)).c_str(),
                   variants_.bcf_file_name.c_str(),
                   first_contigs(variants_.header(), contig_count(variants_.header())).c_str());
+    // A pipe has shown no more than the contig of its first record.
+    const char* vcf = variants_.bcf_file_name.c_str();
+    const std::string stream =
+        variants_.reads_a_stream() &&
+                contig_count(variants_.header()) > variants_.cdr.declared_contigs
+            ? unread_contigs_of_pipe(vcf, "so only that of its first record was known")
+            : "";
     if (rules_.absent_contig_check == AbsentContigCheck::kNone)
-        error("[E:%s] %s %s", rules_.command.signature().c_str(), problem, names.c_str());
+        error("[E:%s] %s %s%s", rules_.command.signature().c_str(), problem, names.c_str(),
+              stream.c_str());
     error(
         "%s. This usually can be resolved by rewriting the contig lines of the VCF header from the "
-        "reference's FASTA index (.fai) %s",
-        problem, names.c_str());
+        "reference's FASTA index (.fai) %s%s",
+        problem, names.c_str(), stream.c_str());
+}
+
+/// A VCF without the reads' contig lines names its contigs in its records alone: a file is read
+/// ahead for them, and a pipe shows that of its first record.
+void SiteWindow::match_contigs_of_records() {
+    variants_.add_undeclared_contigs();
+    if (variants_.reads_a_stream()) read_first_variant();
+    if (contig_count(variants_.header()) > std::ssize(vcf_rid_to_tid_)) match_declared_contigs();
 }
 
 void SiteWindow::check_absent_contig(int32_t tid) {
@@ -163,9 +199,20 @@ void SiteWindow::check_absent_contig(int32_t tid) {
     if (rules_.absent_contig_check == AbsentContigCheck::kReadsOnVcfContigs &&
         (tid == kNoContig || tid_to_vcf_rid_[tid] == kNoContig))
         return;
+    if (comes_to_matched_contig()) return;
     // Records further on may show that the VCF is out of order, which explains this one.
     check_rest_of_vcf();
     variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1});
+}
+
+/// Without contig lines, the VCF may yet come to a contig that the reads share: a file is read
+/// ahead for its contigs, and a pipe as far as that takes.
+bool SiteWindow::comes_to_matched_contig() {
+    if (variants_.cdr.declared_contigs > 0) return false;
+    if (variants_.add_undeclared_contigs()) match_declared_contigs();
+    if (variants_.reads_a_stream())
+        while (newest_.rid > last_matched_rid_ && !variants_.eof) read_variant();
+    return newest_.rid <= last_matched_rid_;
 }
 
 void SiteWindow::read_variant() {
@@ -192,7 +239,20 @@ void SiteWindow::check_rest_of_vcf() {
         if (place->rid < std::ssize(vcf_rid_to_tid_)) continue;
         const char* name = contig_label(variants_.header(), place->rid);
         const int32_t tid = read_contig_id(read_header_, name);
-        if (tid != kNoContig && passed_over_[tid]) variants_.fail_absent_contig(name, *place);
+        if (tid == kNoContig || !passed_over_[tid]) continue;
+        // Without contig lines, the records number the contigs in their order, which then
+        // differs from the reads'.
+        if (variants_.cdr.declared_contigs == 0 && rules_.check_contig_order &&
+            tid < last_matched_tid_)
+            fail_contig_order(tid, last_matched_tid_);
+        // A file is read ahead for the contigs that its header lacks.
+        const std::string cure =
+            variants_.reads_a_stream()
+                ? unread_contigs_of_pipe(
+                      variants_.bcf_file_name.c_str(),
+                      strprintf("and the reads of %s came before it got there", name).c_str())
+                : "";
+        variants_.fail_absent_contig(name, *place, cure);
     }
 }
 

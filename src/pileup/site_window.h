@@ -57,7 +57,9 @@ private:
     void match_declared_contigs();
     void match_discovered_contigs();
     void require_matched_contig();
+    void match_contigs_of_records();
     void check_absent_contig(int32_t tid);
+    bool comes_to_matched_contig();
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 
     void read_variant();
@@ -84,6 +86,7 @@ private:
     int32_t next_id_ = 0;
     std::vector<bool> contigs_with_sites_;  // by VCF contig
     std::vector<bool> passed_over_;         // by read contig: reads left out before the VCF's end
+    bool first_variant_read_ = false;
 };
 
 }  // namespace tessary

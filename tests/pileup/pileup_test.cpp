@@ -1,13 +1,10 @@
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
 #include "support/pileup_files.h"
+#include "support/pipe_feed.h"
 
 namespace tessary {
 namespace {
@@ -318,27 +315,79 @@ TEST(Pileup, FindsContigsThatTheVcfDoesNotDeclare) {
     }
 }
 
-TEST(Pileup, RefusesAPipedVcfWhoseUndeclaredContigTheReadsHadPassed) {
-    // A file is read ahead for its contigs, but a pipe cannot be: the reads of 2 come before the
-    // VCF has got there.
-    const Experiment e;
-    e.write_sites({"1"}, site_line("1", 5) + site_line("1", 900) + site_line("2", 5));
-    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
-                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
-    ASSERT_THAT(e.produce("digital-pileup"), Succeeds());
-    EXPECT_EQ(e.body("out.plp.gz"), tabs("0 0 1 ?\n0 2 1 ?\n"));
-
-    const std::string pipe = e.path("pipe.vcf");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const char* command : {"digital-pileup", "dsc-pileup", "dsc-dump"}) {
-        std::thread writer([&] { std::ofstream(pipe) << e.read("in.vcf"); });
-        const RunResult run =
-            e.run({command, "--sam", "in.sam", "--vcf", "pipe.vcf", "--out", "piped"});
-        writer.join();
-        EXPECT_THAT(run, FailsWith(absent_contig("2",
-                                                 "pipe.vcf has a record at 2:5, and its "
-                                                 "header declares no contig 2")))
-            << command;
+TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
+    // A file is read ahead for the contigs that its header lacks, but a pipe cannot be: it shows
+    // them only as its records come.
+    const std::string reads = read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                              read_line(0, "1", 7, "1M", "C", "CB:Z:x UB:Z:A") +
+                              read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A");
+    const std::string pipe_cause =
+        "pipe.vcf is a pipe, which cannot be read ahead for the contigs that its header lacks, ";
+    const std::string cures =
+        ": give the VCF by its file name, or declare the contigs of its records in contig lines";
+    const struct {
+        std::vector<std::string> declared;
+        std::string sites;
+        std::string message;       // of the pipe; empty for success
+        std::string file_message;  // of the same VCF as a file; empty for success
+    } cases[] = {
+        // Without contig lines the records number the contigs, in their order, as a file's do.
+        {{}, site_line("1", 5) + site_line("1", 6) + site_line("U", 5) + site_line("2", 5), "", ""},
+        // The reads of 2 come before the VCF has got there.
+        {{"1"},
+         site_line("1", 5) + site_line("1", 900) + site_line("2", 5),
+         absent_contig("2", "pipe.vcf has a record at 2:5, and its header declares no contig 2") +
+             ". " + pipe_cause + "and the reads of 2 came before it got there" + cures,
+         ""},
+        // Only the first record's contig is known before the reads.
+        {{},
+         site_line("M", 5) + site_line("1", 5) + site_line("2", 5),
+         "(in.sam names the contigs 1, 2; pipe.vcf names M). " + pipe_cause +
+             "so only that of its first record was known" + cures,
+         ""},
+        {{},
+         site_line("2", 5) + site_line("1", 5),
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of pipe.vcf declares no "
+         "contig, so its contigs come in the order of its records)",
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of in.vcf declares no "
+         "contig, so its contigs come in the order of its records)"},
+    };
+    for (const auto& c : cases) {
+        const Experiment e;
+        e.write_sites(c.declared, c.sites);
+        e.write_reads({"1", "2"}, reads);
+        const std::string pipe = make_pipe(e, "pipe.vcf");
+        for (const std::string command : {"digital-pileup", "dsc-pileup", "dsc-dump"}) {
+            const bool dump = command == "dsc-dump";
+            const Arguments one_chunk = dump ? Arguments{"--chunks", "1"} : Arguments{};
+            const RunResult file = e.produce(command, one_chunk);
+            const RunResult piped = [&] {
+                const PipeFeed feed(pipe, e.read("in.vcf"));
+                Arguments arguments = {command,    "--sam", "in.sam", "--vcf",
+                                       "pipe.vcf", "--out", "piped"};
+                arguments.insert(arguments.end(), one_chunk.begin(), one_chunk.end());
+                return e.run(arguments);
+            }();
+            if (c.file_message.empty()) {
+                ASSERT_THAT(file, Succeeds()) << command << "\n" << c.sites;
+            } else {
+                EXPECT_THAT(file, FailsWith(c.file_message)) << command;
+            }
+            if (!c.message.empty()) {
+                EXPECT_THAT(piped, FailsWith(c.message)) << command << "\n" << c.sites;
+                continue;
+            }
+            ASSERT_THAT(piped, Succeeds()) << command << "\n" << c.sites;
+            const std::vector<std::string> outputs =
+                dump ? std::vector<std::string>{".variants.tsv.gz", ".tmp/chunk.00000.tsv.gz"}
+                     : std::vector<std::string>{".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
+            for (const std::string& output : outputs)
+                EXPECT_EQ(e.read("piped" + output), e.read("out" + output)) << command << output;
+            // The read of 2 has the ALT base at the site after U.
+            EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
+                        HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
+                << command;
+        }
     }
 }
 
@@ -474,6 +523,36 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
         e.write_sites(c.vcf_contigs, c.sites);
         e.write_reads({"1", "2"}, c.reads);
         EXPECT_THAT(e.produce(c.command), FailsWith(c.message));
+    }
+}
+
+TEST(Pileup, NamesARecordWhoseChromNoContigLineCanDeclare) {
+    // Read ahead for the contigs, read by the records, and listed by an index.
+    const struct {
+        std::vector<std::string> declared;
+        const char* vcf;
+    } forms[] = {
+        {{}, "in.vcf"}, {{"1", "2"}, "in.vcf"}, {{}, "in.vcf.gz"}, {{"1", "2"}, "in.vcf.gz"}};
+    for (const std::string chrom : {"2,x", ""}) {
+        for (const auto& form : forms) {
+            const Experiment e;
+            e.write_sites(form.declared,
+                          site_line("1", 5) + site_line(chrom, 7) + site_line("2", 5));
+            write_variants(e, "in.vcf.gz", e.read("in.vcf"), Index::kWith);
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                          read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+            for (const char* command : {"dsc-pileup", "digital-pileup", "dsc-dump"})
+                EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", form.vcf, "--out", "out"}),
+                            FailsWith(std::string(form.vcf) +
+                                      " has a record whose CHROM is no contig name: record 2, at "
+                                      "POS 7, has the CHROM \"" +
+                                      chrom +
+                                      "\", which no contig line can declare. Write the name of "
+                                      "its contig in the CHROM of that record, as the reads' "
+                                      "header gives it, or leave the record out\n"))
+                    << command << " " << form.vcf << " " << form.declared.size() << " [" << chrom
+                    << "]";
+        }
     }
 }
 

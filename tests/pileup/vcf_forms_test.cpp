@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "framework/Error.h"
 #include "pileup/experiment.h"
 #include "support/genomic_files.h"
+#include "support/pipe_feed.h"
 #include "support/simulated_pool.h"
 
 namespace tessary {
@@ -40,15 +42,23 @@ std::string in_lower_case(const std::string& text) {
 }
 
 /// The pileup of dsc-pileup, digital-pileup and dsc-dump with dsc-dump2plp, each under its own
-/// prefix, and what sorvane --sam calls from the same VCF.
-void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix) {
+/// prefix, and what sorvane --sam calls from the same VCF. With `piped`, `vcf` is a named pipe
+/// through which each command that reads it gets that text, as from `cat FILE |`.
+void produce_all(const TempDir& dir, const std::string& vcf, const std::string& prefix,
+                 const std::string* piped = nullptr) {
     const std::string runs[] = {
         "dsc-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-direct",
         "digital-pileup --sam pool.bam --vcf " + vcf + " --out " + prefix + "-digital",
         "dsc-dump --sam pool.bam --vcf " + vcf + " --chunks 3 --out " + prefix + "-dump",
         "dsc-dump2plp --in " + prefix + "-dump --out " + prefix + "-dumped",
     };
-    for (const std::string& run : runs) ASSERT_THAT(dir.run_line(run), Succeeds()) << run;
+    for (const std::string& run : runs) {
+        std::optional<PipeFeed> feed;
+        if (piped && run.find(" --vcf ") != std::string::npos) feed.emplace(dir.path(vcf), *piped);
+        const RunResult result = dir.run_line(run);
+        feed.reset();
+        ASSERT_THAT(result, Succeeds()) << run;
+    }
 }
 
 void expect_same_pileups(const TempDir& dir, const std::string& prefix,
@@ -169,6 +179,27 @@ TEST_F(VcfForms, AContigThatTheHeaderDoesNotDeclareIsPiledUpAsIfItDid) {
     EXPECT_EQ(dir.read("undeclared-donors.vcf-sam.best"), dir.read("donors.vcf.gz-sam.best"));
 }
 
+TEST_F(VcfForms, AVcfWithoutContigLinesIsPiledUpAsIfItHadThem) {
+    const TempDir& dir = *pool_;
+    const std::string sites = dir.read("sites.vcf.gz");
+    const std::string bare = without_lines_of(sites, "##contig=");
+    // On one contig, whose records alone name it.
+    dir.write("chr2.vcf", without_lines_of(sites, "chr1\t"));
+    dir.write("chr2-bare.vcf", without_lines_of(bare, "chr1\t"));
+    write_variants(dir, "chr2-bare.vcf.gz", dir.read("chr2-bare.vcf"));
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "chr2.vcf", "chr2"));
+    for (const char* form : {"chr2-bare.vcf", "chr2-bare.vcf.gz"}) {
+        ASSERT_NO_FATAL_FAILURE(produce_all(dir, form, form));
+        expect_same_pileups(dir, form, "chr2");
+    }
+    EXPECT_GT(rows_of(dir.read("chr2-dumped.plp.gz")).size(), 1000U);
+
+    // Through a pipe, which shows the contigs only as its records come.
+    make_pipe(dir, "piped.vcf");
+    ASSERT_NO_FATAL_FAILURE(produce_all(dir, "piped.vcf", "piped", &bare));
+    expect_same_pileups(dir, "piped", "plain");
+}
+
 TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     // htslib adds the contigs of a tabix index to the header, where the stray U would seem declared
     // and the record after it out of order.
@@ -205,6 +236,36 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
                         HasSubstr("in.vcf.gz is not sorted in the order of its header's contigs: "
                                   "2:31 comes after U:661"))
                 << command;
+        }
+    }
+}
+
+TEST(VcfIndex, ChangesNoVerdictOnAContigThatTheHeaderLacksBeforeADeclaredOne) {
+    // The header declares 2 alone, so that 1, whose records come first, is numbered after it.
+    const Experiment e;
+    const std::string sites = site_line("1", 5) + site_line("1", 7) + site_line("2", 5);
+    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
+    const auto run = [&](const char* command, const std::vector<std::string>& declared,
+                         const std::string& vcf, Index index) {
+        e.write_sites(declared, sites);
+        write_variants(e, vcf, e.read("in.vcf"), index);
+        return e.run({command, "--sam", "in.sam", "--vcf", vcf, "--out", "out"});
+    };
+    for (const char* command : {"dsc-pileup", "dsc-dump"}) {
+        for (const auto& [vcf, index] : {std::pair("bare.vcf.gz", Index::kWithout),
+                                         std::pair("indexed.vcf.gz", Index::kWith)}) {
+            EXPECT_THAT(
+                run(command, {"2"}, vcf, index),
+                FailsWith(std::string("The contig 1 was absent in the VCF header. This "
+                                      "happens when contigs in VCF header do not match to "
+                                      "actual records. Rewrite the contig lines of the "
+                                      "VCF header from the reference's FASTA index (.fai) "
+                                      "to resolve this problem (") +
+                          vcf + " has a record at 1:7, and its header declares no contig 1)\n"))
+                << command << " " << vcf;
+            // The cure that the message names.
+            EXPECT_THAT(run(command, {"1", "2"}, vcf, index), Succeeds()) << command << " " << vcf;
         }
     }
 }
