@@ -67,7 +67,8 @@ DumpOptions parse_options(int32_t argc, char** argv) {
         kGroupListOption(&walk.group_list),
     };
     parse_command_line(argc, argv, table);
-    warn_if_cap_empties_loaded_pileup(walk.cap_bq);
+    // Without sites the dump records no base, so the cap has nothing to lower.
+    if (!walk.vcf.empty()) warn_if_cap_empties_loaded_pileup(walk.cap_bq);
     return options;
 }
 

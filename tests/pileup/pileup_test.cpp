@@ -952,6 +952,13 @@ TEST(Pileup, ACapBelowTheMinimumQualityKeepsEveryBaseAndWarnsOfTheLoaders) {
         EXPECT_EQ(e.body("out.plp.gz"), capped_at_12(uncapped));
         EXPECT_THAT(warnings_of(pile_up({"--min-BQ", "13", "--cap-BQ", "13"})), ElementsAre());
     }
+    // A dump without sites holds no base that a cap could lower.
+    const Experiment dump;
+    write_example(dump);
+    const RunResult unsited =
+        dump.run({"dsc-dump", "--sam", "in.sam", "--out", "out", "--cap-BQ", "12"});
+    ASSERT_THAT(unsited, Succeeds());
+    EXPECT_THAT(unsited.err, Not(HasSubstr("--cap-BQ 12 caps")));
 
     const Experiment e;
     write_example(e);
