@@ -57,11 +57,11 @@ bool bcf_vfilter_arg::passes_site_tests(bcf1_t* record) const {
 
 bcf_vfilter_arg::GenotypeVerdict bcf_vfilter_arg::genotype_stats_verdict(int32_t ac, int32_t an,
                                                                          size_t n_samples) const {
-    if (n_samples > 0 && min_call_rate > an / (2.0 * n_samples)) return GenotypeVerdict::kCallRate;
+    if (fails_call_rate(an, n_samples)) return GenotypeVerdict::kCallRate;
 
     const int32_t mac = std::min(ac, an - ac);
     if (ac < min_ac || ac > max_ac) return GenotypeVerdict::kOther;
-    if (mac < min_mac) return GenotypeVerdict::kMinorAlleleCount;
+    if (fails_min_mac(ac, an)) return GenotypeVerdict::kMinorAlleleCount;
     if (mac > max_mac) return GenotypeVerdict::kOther;
 
     constexpr double kPseudoCount = 5e-11;  // gives a site without calls the frequency 0.5
@@ -72,13 +72,17 @@ bcf_vfilter_arg::GenotypeVerdict bcf_vfilter_arg::genotype_stats_verdict(int32_t
                : GenotypeVerdict::kOther;
 }
 
-void SiteFilterTally::add(bcf_vfilter_arg::GenotypeVerdict verdict, int32_t an) {
+void SiteFilterTally::add(const bcf_vfilter_arg& filter, bcf_vfilter_arg::GenotypeVerdict verdict,
+                          int32_t ac, int32_t an, size_t n_samples) {
     using Verdict = bcf_vfilter_arg::GenotypeVerdict;
-    if (verdict == Verdict::kCallRate) {
+    if (verdict == Verdict::kPassed) return;
+    // Each test is counted on its own, so that the message names every one that a cure must
+    // lower, not only the first that the record failed.
+    if (filter.fails_call_rate(an, n_samples)) {
         ++call_rate;
         if (an == 0) ++uncalled;
     }
-    if (verdict == Verdict::kMinorAlleleCount) ++minor_allele_count;
+    if (filter.fails_min_mac(ac, an)) ++minor_allele_count;
     if (verdict == Verdict::kOther) ++other_genotype_stats;
 }
 
@@ -105,8 +109,7 @@ std::string SiteFilterTally::why_none_passed(const bcf_vfilter_arg& filter, cons
                                    "the filter's limits",
                                    other_genotype_stats));
     std::string listed;
-    for (size_t i = 0; i < causes.size(); ++i)
-        listed += (i == 0 ? "" : i + 1 == causes.size() ? " and " : ", ") + causes[i];
+    for (size_t i = 0; i < causes.size(); ++i) listed += (i == 0 ? "" : "; ") + causes[i];
     return strprintf(
         " (the site filter dropped all %" PRId64
         " of its records, counting the alleles of the "

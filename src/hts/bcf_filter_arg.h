@@ -1,6 +1,7 @@
 // The settings of the variant reader's filters, and the tests that need nothing else.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -60,6 +61,10 @@ struct bcf_vfilter_arg {
     /// The tests on the genotype statistics, given the called alleles and how many are not REF.
     enum class GenotypeVerdict { kPassed, kCallRate, kMinorAlleleCount, kOther };
     GenotypeVerdict genotype_stats_verdict(int32_t ac, int32_t an, size_t n_samples) const;
+    bool fails_call_rate(int32_t an, size_t n_samples) const {
+        return n_samples > 0 && min_call_rate > an / (2.0 * static_cast<double>(n_samples));
+    }
+    bool fails_min_mac(int32_t ac, int32_t an) const { return std::min(ac, an - ac) < min_mac; }
 
 private:
     const bcf_hdr_t* compiled_for_ = nullptr;
@@ -73,7 +78,9 @@ struct SiteFilterTally {
     int64_t minor_allele_count = 0;
     int64_t other_genotype_stats = 0;
 
-    void add(bcf_vfilter_arg::GenotypeVerdict verdict, int32_t an);
+    /// Counts a record that `filter` gave `verdict` by each genotype test that it fails.
+    void add(const bcf_vfilter_arg& filter, bcf_vfilter_arg::GenotypeVerdict verdict, int32_t ac,
+             int32_t an, size_t n_samples);
 
     /// For a VCF none of whose `n_read` records passed: " (...)", naming the tests that rejected
     /// them with their counts and the cure; empty when no record failed the genotype statistics.

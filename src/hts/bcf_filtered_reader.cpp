@@ -247,9 +247,9 @@ bool BCFFilteredReader::passed_vfilter(bcf_hdr_t* hdr, bcf1_t* rec) {
             TESSARY_HERE, "bool BCFFilteredReader::passed_vfilter(bcf_hdr_t*, bcf1_t*)",
             position_label(hdr, rec).c_str(), bcf_file_name.c_str());
     const auto non_reference = static_cast<int32_t>(allele_number - allele_counts[0]);
-    const auto verdict =
-        vfilter.genotype_stats_verdict(non_reference, allele_number, sample_indices.size());
-    skipped_by.add(verdict, allele_number);
+    const size_t n_samples = sample_indices.size();
+    const auto verdict = vfilter.genotype_stats_verdict(non_reference, allele_number, n_samples);
+    skipped_by.add(vfilter, verdict, non_reference, allele_number, n_samples);
     return verdict == bcf_vfilter_arg::GenotypeVerdict::kPassed;
 }
 

@@ -475,8 +475,14 @@ TEST_F(Sorvane, SaysWhichSiteTestDroppedEveryRecord) {
         {"GT 0/0 1/1 0/1", "--min-mac 4", "", "a minor allele count below --min-mac 4"},
         {"GT 0/0 1/1 0/1", "--min-callrate 1.5", "",
          "a call rate below --min-callrate 1.5, though a call rate is at most 1"},
+        // Each test that a record fails is named, since a cure must lower them all.
+        {"GT 0/0 1/1 0/1", "--min-mac 4 --min-callrate 1.5", "",
+         "a call rate below --min-callrate 1.5, though a call rate is at most 1; 3 have a minor "
+         "allele count below --min-mac 4"},
+        // Without a called allele the minor allele count is 0, below the default --min-mac 1.
         {"GT:GP ./.:1,0,0 ./.:0,0,1 ./.:0,1,0", "--field GP", " --field GP",
-         "a call rate below --min-callrate 0.5 (3 of them without any called GT)"},
+         "a call rate below --min-callrate 0.5 (3 of them without any called GT); 3 have a minor "
+         "allele count below --min-mac 1"},
     };
     for (const auto& c : cases) {
         std::string records;
