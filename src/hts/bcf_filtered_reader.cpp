@@ -34,6 +34,22 @@ std::string samples_of(const std::string& file_name, const bcf_hdr_t* header) {
     return text;
 }
 
+/// The cure for a record without GT: the filter read off, and a --field that the record has.
+std::string cure_without_gt(const bcf_hdr_t* header, bcf1_t* record) {
+    bcf_unpack(record, BCF_UN_FMT);
+    const auto n_fields = static_cast<int64_t>(record->n_fmt);
+    if (n_fields == 0)
+        return "This record has no FORMAT field at all, so it holds no genotype: give the VCF "
+               "of the individuals' genotypes";
+    const std::string fields = first_names(n_fields, n_fields, [&](int64_t i) {
+        return bcf_hdr_int2id(header, BCF_DT_ID, record->d.fmt[i].id);
+    });
+    return strprintf(
+        "Give --min-mac 0 --min-callrate 0 to read a VCF without GT, and a --field that it has "
+        "(this record has %s)",
+        fields.c_str());
+}
+
 }  // namespace
 
 void BCFFilteredReader::init_params() {
@@ -242,10 +258,10 @@ bool BCFFilteredReader::passed_vfilter(bcf_hdr_t* hdr, bcf1_t* rec) {
     if (!parse_genotypes(hdr, rec))
         error(
             "[E:%s:%d %s] Cannot find the field GT from the VCF file at position %s (%s: the site "
-            "filter counts the individuals' alleles in GT, and this record has none. Give "
-            "--min-mac 0 --min-callrate 0 to read a VCF without GT)",
+            "filter counts the individuals' alleles in GT, and this record has none. %s)",
             TESSARY_HERE, "bool BCFFilteredReader::passed_vfilter(bcf_hdr_t*, bcf1_t*)",
-            position_label(hdr, rec).c_str(), bcf_file_name.c_str());
+            position_label(hdr, rec).c_str(), bcf_file_name.c_str(),
+            cure_without_gt(hdr, rec).c_str());
     const auto non_reference = static_cast<int32_t>(allele_number - allele_counts[0]);
     const size_t n_samples = sample_indices.size();
     const auto verdict = vfilter.genotype_stats_verdict(non_reference, allele_number, n_samples);

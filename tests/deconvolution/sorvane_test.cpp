@@ -507,15 +507,19 @@ TEST_F(Sorvane, NamesTheFileAndTheCureOfARecordWithoutGt) {
     for (int pos = 1; pos <= 3; ++pos)
         append(records, "1 ", pos, " . A C . . . GP 1,0,0 0,0,1 0,1,0\n");
     write_donors(*this, "A B C", records);
+    const std::string message =
+        "Cannot find the field GT from the VCF file at position 1:1 (donors.vcf: the site filter "
+        "counts the individuals' alleles in GT, and this record has none. Give --min-mac 0 "
+        "--min-callrate 0 to read a VCF without GT, and a --field that it has (this record has "
+        "GP))";
     for (const char* input : {"--plp p", "--sam in.sam"}) {
-        const std::string line = std::string(input) + " --field GP";
-        EXPECT_THAT(sorvane(line),
-                    FailsWith("Cannot find the field GT from the VCF file at position 1:1 "
-                              "(donors.vcf: the site filter counts the individuals' alleles in "
-                              "GT, and this record has none. Give --min-mac 0 --min-callrate 0 to "
-                              "read a VCF without GT)"))
-            << input;
-        EXPECT_THAT(best(line + " --min-mac 0 --min-callrate 0"), StartsWith("0 X 3 ")) << input;
+        // Under --field GT the field must change too, which the message says whatever --field is.
+        for (const char* field : {"GP", "GT"}) {
+            const std::string line = strprintf("%s --field %s", input, field);
+            EXPECT_THAT(sorvane(line), FailsWith(message)) << line;
+        }
+        const std::string cured = std::string(input) + " --field GP --min-mac 0 --min-callrate 0";
+        EXPECT_THAT(best(cured), StartsWith("0 X 3 ")) << cured;
     }
 }
 
