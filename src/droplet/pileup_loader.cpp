@@ -107,13 +107,15 @@ std::vector<ListedCounts> load_droplets(sc_dropseq_lib_t& library, const std::st
         listed[id] = *counts;
     }
     // Most often the list writes its barcodes otherwise than the pileup does, say without a suffix.
-    if (skipped > 0 && file.listed == 0)
+    if (skipped > 0 && file.listed == 0) {
+        const auto n_listed = std::ssize(library.valid_barcodes);
         warning(
-            "No droplet of %s has a barcode of the list %s (--group-list): none of its %d "
-            "barcode%s is in the BARCODE column. Check that the list writes them as the pileup "
+            "No droplet of %s has a barcode of the list %s (--group-list): none of its %td "
+            "barcode%s is in the BARCODE column. Check that the list writes %s as the pileup "
             "does, a suffix such as -1 included",
-            kDropletTable.path(prefix).c_str(), library.valid_barcodes_file.c_str(),
-            library.valid_barcodes.size(), plural_s(library.valid_barcodes.size()));
+            kDropletTable.path(prefix).c_str(), library.valid_barcodes_file.c_str(), n_listed,
+            plural_s(n_listed), n_listed == 1 ? "it" : "them");
+    }
     notice("Finished loading %d droplets, skipping %d", library.nbcs(), skipped);
     return listed;
 }

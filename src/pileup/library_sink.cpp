@@ -45,8 +45,10 @@ void LibrarySink::fill(const WalkOptions& options, const WalkRules& rules,
             return f.minimum > 0 && f.minimum > f.highest;
         });
         why = why_no_droplet_kept(pruned, filters) +
-              ". The droplets keep their rows in the droplet file but lose every base; give " +
-              (one_is_enough ? "a lower minimum" : "lower minimums");
+              (pruned == 1 ? ". The droplet keeps its row in the droplet file but loses every base"
+                           : ". The droplets keep their rows in the droplet file but lose every "
+                             "base") +
+              "; give " + (one_is_enough ? "a lower minimum" : "lower minimums");
     }
     if (!why.empty()) warning("%s", why.c_str());
     frequencies_.warn_if_no_alt_base(options);

@@ -312,6 +312,9 @@ TEST_F(Sorvane, BlamesTheGroupListOnlyWhereItLeftTheObservationsOut) {
          "No droplet of p.cel.gz has a barcode of the list list (--group-list): none of its 2 "
          "barcodes is in the BARCODE column. Check that the list writes them as the pileup does, a "
          "suffix such as -1 included"},
+        {"0 X 3 3 1 1\n", "0 0 0 I\n", "X-1\n",
+         "none of its 1 barcode is in the BARCODE column. Check that the list writes it as the "
+         "pileup does"},
     };
     for (const auto& c : cases) {
         write_pileup(*this, c.droplets, snps, c.bases);

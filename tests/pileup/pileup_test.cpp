@@ -697,6 +697,12 @@ TEST(Pileup, AnEmptyResultSaysOnceWhatEmptiedIt) {
          "",
          "--min-total 5 keeps none of the 3 droplets: the highest NUM.READ of any is 4. The "
          "droplets keep their rows in the droplet file but lose every base; give a lower minimum"},
+        {"dsc-pileup",
+         {"--min-total", "5"},
+         read_line(0, "1", 10, "5M", "TTCTG", "CB:Z:y UB:Z:TT"),
+         "",
+         "--min-total 5 keeps none of the 1 droplet: the highest NUM.READ of any is 1. The "
+         "droplet keeps its row in the droplet file but loses every base; give a lower minimum"},
         {"digital-pileup",
          {"--min-snp", "3"},
          "",
