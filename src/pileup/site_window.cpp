@@ -124,16 +124,19 @@ void SiteWindow::match_discovered_contigs() {
         const int32_t tid = read_contig_id(read_header_, bcf_hdr_id2name(header, rid));
         vcf_rid_to_tid_.push_back(tid);
         if (tid == kNoContig) continue;
-        // Without contig lines, the records number the contigs in their own order, as a file read
-        // ahead for them would. The other commands stop at the next read, with a message about
-        // the header.
-        const bool numbered_by_records = variants_.cdr.declared_contigs == 0;
-        if (tid < last_matched_tid_ && rules_.check_contig_order &&
-            (numbered_by_records || rules_.absent_contig_check == AbsentContigCheck::kNone))
+        // A contig that the records name and the header lacks is numbered after those known
+        // before it, as an index would number it, and is matched as with an index: where it comes
+        // after a declared contig that the reads have later, the records show first whether
+        // their own order differs.
+        if (tid < last_matched_tid_ && rules_.check_contig_order) {
+            if (rules_.absent_contig_check != AbsentContigCheck::kNone &&
+                last_matched_rid_ < variants_.cdr.declared_contigs)
+                check_rest_of_vcf();
             fail_contig_order(tid, last_matched_tid_);
-        if (numbered_by_records && tid > last_matched_tid_) last_matched_rid_ = rid;
+        }
         tid_to_vcf_rid_[tid] = rid;
-        last_matched_tid_ = tid;
+        last_matched_rid_ = rid;
+        last_matched_tid_ = std::max(last_matched_tid_, tid);
     }
 }
 
@@ -202,13 +205,16 @@ void SiteWindow::check_absent_contig(int32_t tid) {
     if (comes_to_matched_contig()) return;
     // Records further on may show that the VCF is out of order, which explains this one.
     check_rest_of_vcf();
-    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1});
+    // The contig that the header lacks: the read's, or else the record's.
+    const char* absent = tid != kNoContig && tid_to_vcf_rid_[tid] == kNoContig
+                             ? contig_label(read_header_, tid)
+                             : contig_label(variants_.header(), newest_.rid);
+    variants_.fail_absent_contig(absent, {newest_.rid, newest_.pos1});
 }
 
-/// Without contig lines, the VCF may yet come to a contig that the reads share: a file is read
-/// ahead for its contigs, and a pipe as far as that takes.
+/// A VCF whose header lacks contigs may yet come to one that the reads share: a file is read ahead
+/// for its contigs, as its index would give them, and a pipe as far as that takes.
 bool SiteWindow::comes_to_matched_contig() {
-    if (variants_.cdr.declared_contigs > 0) return false;
     if (variants_.add_undeclared_contigs()) match_declared_contigs();
     if (variants_.reads_a_stream())
         while (newest_.rid > last_matched_rid_ && !variants_.eof) read_variant();

@@ -76,7 +76,7 @@ private:
     std::vector<int32_t> tid_to_vcf_rid_;
     std::vector<int32_t> vcf_rid_to_tid_;
     int32_t matched_contigs_ = 0;
-    int32_t last_matched_rid_ = kNoContig;  // among those known at the start
+    int32_t last_matched_rid_ = kNoContig;  // the largest matched id
     int32_t last_matched_tid_ = kNoContig;
 
     std::vector<Site> sites_;  // by contig and position; the window starts at `first_`
