@@ -241,24 +241,20 @@ void SiteWindow::check_rest_of_vcf() {
     // The reader checks the order of each.
     while (const std::optional<RecordPlace> place = variants_.read_place()) {
         // The reads of a contig that the header lacked and the VCF had yet to reach, as a pipe
-        // that cannot be read ahead for its contigs, were passed over.
+        // that cannot be read ahead for its contigs, were passed over while the VCF lay on a
+        // contig that the reads have later. Its records come after those, so the two orders
+        // differ, as reading the file ahead would have shown at the start.
         if (place->rid < std::ssize(vcf_rid_to_tid_)) continue;
         const char* name = contig_label(variants_.header(), place->rid);
         const int32_t tid = read_contig_id(read_header_, name);
         if (tid == kNoContig || !passed_over_[tid]) continue;
-        // Without contig lines, the records number the contigs in their order, which then
-        // differs from the reads'.
-        if (variants_.cdr.declared_contigs == 0 && rules_.check_contig_order &&
-            tid < last_matched_tid_)
+        if (rules_.check_contig_order && tid < last_matched_tid_)
             fail_contig_order(tid, last_matched_tid_);
-        // A file is read ahead for the contigs that its header lacks.
-        const std::string cure =
-            variants_.reads_a_stream()
-                ? unread_contigs_of_pipe(
-                      variants_.bcf_file_name.c_str(),
-                      strprintf("and the reads of %s came before it got there", name).c_str())
-                : "";
-        variants_.fail_absent_contig(name, *place, cure);
+        variants_.fail_absent_contig(
+            name, *place,
+            unread_contigs_of_pipe(
+                variants_.bcf_file_name.c_str(),
+                strprintf("and the reads of %s came before it got there", name).c_str()));
     }
 }
 

@@ -345,6 +345,13 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
          "(in.sam names the contigs 1, 2; pipe.vcf names M). " + pipe_cause +
              "so only that of its first record was known" + cures,
          ""},
+        // The reads of 1 came while the VCF lay on 2, and its records of 1 come after those.
+        {{"2"},
+         site_line("2", 5) + site_line("2", 900) + site_line("1", 5),
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of pipe.vcf declares no "
+         "contig 1, which comes after the declared ones)\n",
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of in.vcf declares no "
+         "contig 1, which comes after the declared ones)\n"},
         {{},
          site_line("2", 5) + site_line("1", 5),
          "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of pipe.vcf declares no "
