@@ -155,6 +155,7 @@ void BCFFilteredReader::check_order(RecordPlace place) {
     } else if (place.pos1 < last_place_.pos1) {
         fail_unsorted(place, last_place_);
     }
+    if (place.rid != last_place_.rid) contig_start_ = place;
     if (place.rid < cdr.declared_contigs) last_declared_place_ = place;
     last_place_ = place;
 }
@@ -165,7 +166,23 @@ void BCFFilteredReader::check_order(RecordPlace place) {
 void BCFFilteredReader::fail_contig_out_of_order(RecordPlace place) const {
     if (contigs_left_[place.rid]) fail_unsorted(place, last_place_);
     if (place < last_declared_place_) fail_unsorted(place, last_declared_place_);
-    fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+    // Declared before the contig that follows it, in the order of the records, the undeclared
+    // contig would be in order, also where the reads' reference lacks it.
+    const char* contig = contig_label(header(), contig_start_.rid);
+    const std::string cure =
+        reads_lack(contig)
+            ? strprintf(
+                  ". Contig lines from the .fai of the reads' reference cannot mend this: declare "
+                  "every contig of the records of %s in contig lines, %s included, in the order "
+                  "of the records, or leave the records of %s out of %s, since no read can cover "
+                  "them",
+                  bcf_file_name.c_str(), contig, contig, bcf_file_name.c_str())
+            : "";
+    fail_absent_contig(contig, contig_start_, cure);
+}
+
+bool BCFFilteredReader::reads_lack(const char* contig) const {
+    return paired_reads.has_contig && !paired_reads.has_contig(contig);
 }
 
 bool BCFFilteredReader::add_undeclared_contigs() {
@@ -196,7 +213,7 @@ void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record
                                            const std::string& cure) const {
     const char* contig = contig_label(header(), record.rid);
     const char* reads = paired_reads.file_name.c_str();
-    const bool reads_lack_contig = paired_reads.has_contig && !paired_reads.has_contig(contig);
+    const bool reads_lack_contig = reads_lack(contig);
     std::string cause;
     if (record.rid < cdr.declared_contigs)
         cause = strprintf("%s has no contig %s", reads, contig);
@@ -206,7 +223,7 @@ void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record
         cause = strprintf("its header declares no contig %s, which %s lacks too", contig, reads);
     // The reference that the reads were aligned to has no such contig either.
     const std::string ending =
-        reads_lack_contig
+        reads_lack_contig && cure.empty()
             ? strprintf(
                   ". The header's contig lines cannot mend this: leave the records of %s out "
                   "of %s, since no read can cover them",

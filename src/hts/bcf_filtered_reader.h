@@ -52,7 +52,8 @@ public:
 
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
     /// not declare, or that the paired reads lack, or both. The message names `shown` first, and
-    /// ends with `cure` when it is given.
+    /// ends with `cure` when it is given; without one, a contig that the reads lack too gets the
+    /// cure of leaving its records out.
     [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
                                          const std::string& cure = {}) const;
 
@@ -225,6 +226,7 @@ private:
     bool fetch(bcf1_t* rec);
     void check_order(RecordPlace place);
     [[noreturn]] void fail_contig_out_of_order(RecordPlace place) const;
+    bool reads_lack(const char* contig) const;
     [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
     bool fetch_accepted(bcf1_t* rec);
     bool fetch_listed(bcf1_t* rec);
@@ -239,6 +241,7 @@ private:
     int64_t header_changes_seen_ = 0;
     bool undeclared_contigs_added_ = false;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input
+    RecordPlace contig_start_{-1, 0};           // the first record of that one's contig
     RecordPlace last_declared_place_{-1, 0};    // the same on a contig that the header declares
     std::vector<bool> contigs_left_;            // by id: a later record lay on another contig
     std::vector<int64_t> last_pos1_by_contig_;  // the same for each contig, or 0

@@ -424,11 +424,14 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
         {start + site_line("2", 5) + site_line("1", 7), "1:7 comes after 2:5", true},
         {start + site_line("9", 5) + site_line("9", 6), "", false},
         // Sorted, but htslib numbers the undeclared contig after the declared ones.
-        {start + site_line("9", 5) + site_line("3", 7),
+        // The message names the first record of 9.
+        {start + site_line("9", 5) + site_line("9", 6) + site_line("3", 7),
          absent_contig("9",
                        "in.vcf has a record at 9:5, and its header declares no contig 9, "
                        "which in.sam lacks too") +
-             ". The header's contig lines cannot mend this: leave the records of 9 out of in.vcf",
+             ". Contig lines from the .fai of the reads' reference cannot mend this: declare "
+             "every contig of the records of in.vcf in contig lines, 9 included, in the order of "
+             "the records, or leave the records of 9 out of in.vcf, since no read can cover them",
          false},
     };
     for (const auto& c : cases) {

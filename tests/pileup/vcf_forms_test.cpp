@@ -222,10 +222,26 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
             without,
             HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
             << command;
-        // The reads lack U too, so that no header could make its records of use.
-        EXPECT_THAT(without, HasSubstr("which in.sam lacks too). The header's contig lines cannot "
-                                       "mend this: leave the records of U out of in.vcf.gz"))
+        // The reads lack U too, so that only a header that declares it where its records lie
+        // mends it.
+        EXPECT_THAT(without,
+                    HasSubstr("which in.sam lacks too). Contig lines from the .fai of the reads' "
+                              "reference cannot mend this: declare every contig of the records "
+                              "of in.vcf.gz in contig lines, U included, in the order of the "
+                              "records, or leave the records of U out of in.vcf.gz, since no "
+                              "read can cover them\n"))
             << command;
+        for (const Index index : {Index::kWithout, Index::kWith}) {
+            const Experiment e;
+            e.write_sites({"1", "U", "2"},
+                          site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                          read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
+            write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+            EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
+                        Succeeds())
+                << command;
+        }
         // Where the reads have U too, the index makes the contigs' order the first thing to fail.
         for (const Index index : {Index::kWithout, Index::kWith}) {
             const std::string with_u = message_of(command, {"1", "U", "2"}, index);
@@ -260,7 +276,7 @@ TEST(VcfIndex, ChangesNoVerdictOnAHeaderThatLacksContigsOfTheRecords) {
          site_line("1", 5) + site_line("1", 7) + site_line("2", 5),
          "The contig 1 was absent in the VCF header. This happens when contigs in VCF header do "
          "not match to actual records. Rewrite the contig lines of the VCF header from the "
-         "reference's FASTA index (.fai) to resolve this problem (%s has a record at 1:7, and its "
+         "reference's FASTA index (.fai) to resolve this problem (%s has a record at 1:5, and its "
          "header declares no contig 1)\n"},
         {{"2"},
          site_line("1", 5) + site_line("1", 7),
