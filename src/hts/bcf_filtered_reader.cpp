@@ -198,6 +198,8 @@ bool BCFFilteredReader::add_undeclared_contigs() {
 
 bool BCFFilteredReader::reads_a_stream() const {
     if (bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos) return false;
+    // htslib reads "-" from standard input, also where a file of that name exists.
+    if (cdr.chunk.file_name == "-") return true;
     std::error_code failure;
     return !std::filesystem::is_regular_file(cdr.chunk.file_name, failure);
 }

@@ -40,12 +40,14 @@ int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
                : SiteWindow::kNoContig;
 }
 
-/// Why a pipe's contigs were not known when they were needed, and the cure.
+/// Why the contigs of a VCF read as a stream were not known when they were needed, and the cure.
 std::string unread_contigs_of_pipe(const char* vcf, const char* consequence) {
+    // Standard input is read once, whether it comes from a pipe or from a file.
+    const char* stream = std::strcmp(vcf, "-") == 0 ? "standard input" : "a pipe";
     return strprintf(
-        ". %s is a pipe, which cannot be read ahead for the contigs that its header lacks, %s: "
-        "give the VCF by its file name, or declare the contigs of its records in contig lines",
-        vcf, consequence);
+        ". %s is %s, which cannot be read ahead for the contigs that its header lacks, %s: give "
+        "the VCF by its file name, or declare the contigs of its records in contig lines",
+        vcf, stream, consequence);
 }
 
 }  // namespace

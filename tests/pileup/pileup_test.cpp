@@ -380,6 +380,25 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
             } else {
                 EXPECT_THAT(file, FailsWith(c.file_message)) << command;
             }
+            // Standard input is read once as well, also where it comes from a file.
+            Arguments from_stdin_arguments = {command, "--sam", "in.sam", "--vcf",
+                                              "-",     "--out", "stdin"};
+            from_stdin_arguments.insert(from_stdin_arguments.end(), one_chunk.begin(),
+                                        one_chunk.end());
+            const RunResult from_stdin = e.run(from_stdin_arguments, "in.vcf");
+            if (c.message.empty()) {
+                EXPECT_THAT(from_stdin, Succeeds()) << command << "\n" << c.sites;
+            } else {
+                std::string message = c.message;
+                for (const auto& [pipe_text, stdin_text] :
+                     {std::pair<std::string, std::string>("pipe.vcf is a pipe",
+                                                          "- is standard input"),
+                      std::pair<std::string, std::string>("pipe.vcf", "-")})
+                    for (size_t at = 0; (at = message.find(pipe_text, at)) != std::string::npos;
+                         at += stdin_text.size())
+                        message.replace(at, pipe_text.size(), stdin_text);
+                EXPECT_THAT(from_stdin, FailsWith(message)) << command << "\n" << c.sites;
+            }
             if (!c.message.empty()) {
                 EXPECT_THAT(piped, FailsWith(c.message)) << command << "\n" << c.sites;
                 continue;
