@@ -512,6 +512,17 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          site_line("X", 5),
          at("2", 5),
          absent_contig("2", "in.vcf has a record at X:5, and in.sam has no contig X")},
+        // The lead names the contig that the header lacks, which is not the read's. Declared
+        // after 2, M would still come after every contig of the reads.
+        {"dsc-pileup",
+         {"1", "2"},
+         site_line("1", 5) + site_line("2", 5) + site_line("M", 5),
+         at("2", 5) + at("2", 900),
+         absent_contig("M",
+                       "in.vcf has a record at M:5, and its header declares no contig M, which "
+                       "in.sam lacks too") +
+             ". The header's contig lines cannot mend this: leave the records of M out of in.vcf, "
+             "since no read can cover them\n"},
         {"dsc-pileup",
          {"1"},
          site_line("1", 5),
