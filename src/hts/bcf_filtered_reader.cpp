@@ -127,11 +127,33 @@ void BCFFilteredReader::look_up_header_ids() {
 }
 
 bcf1_t* BCFFilteredReader::read() {
+    if (!ahead_.empty()) {
+        BcfRecord next = std::move(ahead_.front());
+        ahead_.pop_front();
+        return accept(next);
+    }
     eof = !(extract_mode ? fetch_listed(spare()) : fetch_accepted(spare()));
     return eof ? nullptr : accept_spare();
 }
 
+const bcf1_t* BCFFilteredReader::look_ahead(size_t i) {
+    while (ahead_.size() <= i) {
+        BcfRecord record = new_record();
+        if (!(extract_mode ? fetch_listed(record.get()) : fetch_accepted(record.get())))
+            return nullptr;
+        ahead_.push_back(std::move(record));
+    }
+    return ahead_[i].get();
+}
+
 std::optional<RecordPlace> BCFFilteredReader::read_place() {
+    // Those looked at were placed, and checked, as they were read.
+    if (!ahead_.empty()) {
+        const bcf1_t* next = ahead_.front().get();
+        const RecordPlace place{next->rid, next->pos + 1};
+        ahead_.pop_front();
+        return place;
+    }
     const std::optional<RecordPlace> place = cdr.read_place(spare());
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
     if (place && required_order != RecordOrder::kAny) check_order(*place);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -36,6 +37,11 @@ public:
     /// last one returned. Its contig is one of the header's and its alleles are unpacked; there is
     /// at least REF.
     bcf1_t* read();
+
+    /// The record `i` places after the newest one, counted from 0, among those that pass the site
+    /// filter: read from the input now, and returned by `read` in its turn. Null where the input
+    /// ends before it. A stream, which cannot be read twice, can be looked into so.
+    const bcf1_t* look_ahead(size_t i);
 
     /// Where the next record of the input lies, whatever the site filter would say of it. Nothing
     /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
@@ -238,6 +244,7 @@ private:
     bool is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i);
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
+    std::deque<BcfRecord> ahead_;  // read by `look_ahead`, and not yet by `read`
     int64_t header_changes_seen_ = 0;
     bool undeclared_contigs_added_ = false;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input

@@ -223,6 +223,18 @@ bool SiteWindow::comes_to_matched_contig() {
     return newest_.rid <= last_matched_rid_;
 }
 
+/// A stream cannot be read ahead for its contigs, but it can be looked into: as far as the first
+/// record on the reads' contig `tid` or a later one of theirs, past those that the reads have left
+/// behind or lack, and the contigs found so are matched. The records stay for the walk to take as
+/// it would from a file read ahead.
+void SiteWindow::look_into_stream(int32_t tid) {
+    if (vcf_rid_to_tid_[newest_.rid] > tid) return;
+    for (size_t i = 0; const bcf1_t* ahead = variants_.look_ahead(i); ++i)
+        if (read_contig_id(read_header_, contig_label(variants_.header(), ahead->rid)) >= tid)
+            break;
+    match_discovered_contigs();
+}
+
 void SiteWindow::read_variant() {
     if (variants_.read()) take_variant();
 }
@@ -278,8 +290,12 @@ bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
     check_absent_contig(tid);
     if (tid == kNoContig) return false;
     // Without its contig lines, a VCF may still hold the read's contig in records to come.
-    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof && variants_.add_undeclared_contigs())
-        match_declared_contigs();
+    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof) {
+        if (variants_.add_undeclared_contigs())
+            match_declared_contigs();
+        else if (variants_.reads_a_stream())
+            look_into_stream(tid);
+    }
     while (may_hold_undeclared(tid)) read_variant();
     read_rid_ = tid_to_vcf_rid_[tid];
     if (read_rid_ == kNoContig) {

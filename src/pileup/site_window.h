@@ -60,6 +60,7 @@ private:
     void match_contigs_of_records();
     void check_absent_contig(int32_t tid);
     bool comes_to_matched_contig();
+    void look_into_stream(int32_t tid);
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 
     void read_variant();

@@ -333,11 +333,16 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
     } cases[] = {
         // Without contig lines the records number the contigs, in their order, as a file's do.
         {{}, site_line("1", 5) + site_line("1", 6) + site_line("U", 5) + site_line("2", 5), "", ""},
-        // The reads of 2 come before the VCF has got there.
+        // The reads of 2 come before the VCF has got there: it is looked into, past the record
+        // of 1 that no read needs, for that of 2.
         {{"1"},
-         site_line("1", 5) + site_line("1", 900) + site_line("2", 5),
-         absent_contig("2", "pipe.vcf has a record at 2:5, and its header declares no contig 2") +
-             ". " + pipe_cause + "and the reads of 2 came before it got there" + cures,
+         site_line("1", 5) + site_line("1", 900) + site_line("1", 950) + site_line("2", 5),
+         "",
+         ""},
+        // Looked into as far as the end, without a record of 2.
+        {{"1"},
+         site_line("1", 5) + site_line("1", 900) + site_line("1", 950) + site_line("1", 960),
+         "",
          ""},
         // Only the first record's contig is known before the reads.
         {{},
@@ -407,12 +412,15 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
             const std::vector<std::string> outputs =
                 dump ? std::vector<std::string>{".variants.tsv.gz", ".tmp/chunk.00000.tsv.gz"}
                      : std::vector<std::string>{".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
-            for (const std::string& output : outputs)
+            for (const std::string& output : outputs) {
                 EXPECT_EQ(e.read("piped" + output), e.read("out" + output)) << command << output;
-            // The read of 2 has the ALT base at the site after U.
-            EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
-                        HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
-                << command;
+                EXPECT_EQ(e.read("stdin" + output), e.read("out" + output)) << command << output;
+            }
+            // The read of 2 has the ALT base at the fourth site.
+            if (c.sites.ends_with(site_line("2", 5)))
+                EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
+                            HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
+                    << command;
         }
     }
 }
