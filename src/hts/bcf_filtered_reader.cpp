@@ -127,11 +127,33 @@ void BCFFilteredReader::look_up_header_ids() {
 }
 
 bcf1_t* BCFFilteredReader::read() {
+    if (!ahead_.empty()) {
+        BcfRecord next = std::move(ahead_.front());
+        ahead_.pop_front();
+        return accept(next);
+    }
     eof = !(extract_mode ? fetch_listed(spare()) : fetch_accepted(spare()));
     return eof ? nullptr : accept_spare();
 }
 
+const bcf1_t* BCFFilteredReader::look_ahead(size_t i) {
+    while (ahead_.size() <= i) {
+        BcfRecord record = new_record();
+        if (!(extract_mode ? fetch_listed(record.get()) : fetch_accepted(record.get())))
+            return nullptr;
+        ahead_.push_back(std::move(record));
+    }
+    return ahead_[i].get();
+}
+
 std::optional<RecordPlace> BCFFilteredReader::read_place() {
+    // Those looked at were placed, and checked, as they were read.
+    if (!ahead_.empty()) {
+        const bcf1_t* next = ahead_.front().get();
+        const RecordPlace place{next->rid, next->pos + 1};
+        ahead_.pop_front();
+        return place;
+    }
     const std::optional<RecordPlace> place = cdr.read_place(spare());
     if (header_changes_seen_ != cdr.header_changes) look_up_header_ids();
     if (place && required_order != RecordOrder::kAny) check_order(*place);
@@ -155,6 +177,7 @@ void BCFFilteredReader::check_order(RecordPlace place) {
     } else if (place.pos1 < last_place_.pos1) {
         fail_unsorted(place, last_place_);
     }
+    if (place.rid != last_place_.rid) contig_start_ = place;
     if (place.rid < cdr.declared_contigs) last_declared_place_ = place;
     last_place_ = place;
 }
@@ -165,7 +188,23 @@ void BCFFilteredReader::check_order(RecordPlace place) {
 void BCFFilteredReader::fail_contig_out_of_order(RecordPlace place) const {
     if (contigs_left_[place.rid]) fail_unsorted(place, last_place_);
     if (place < last_declared_place_) fail_unsorted(place, last_declared_place_);
-    fail_absent_contig(contig_label(header(), last_place_.rid), last_place_);
+    // Declared before the contig that follows it, in the order of the records, the undeclared
+    // contig would be in order, also where the reads' reference lacks it.
+    const char* contig = contig_label(header(), contig_start_.rid);
+    const std::string cure =
+        reads_lack(contig)
+            ? strprintf(
+                  ". Contig lines from the .fai of the reads' reference cannot mend this: declare "
+                  "every contig of the records of %s in contig lines, %s included, in the order "
+                  "of the records, or leave the records of %s out of %s, since no read can cover "
+                  "them",
+                  bcf_file_name.c_str(), contig, contig, bcf_file_name.c_str())
+            : "";
+    fail_absent_contig(contig, contig_start_, cure);
+}
+
+bool BCFFilteredReader::reads_lack(const char* contig) const {
+    return paired_reads.has_contig && !paired_reads.has_contig(contig);
 }
 
 bool BCFFilteredReader::add_undeclared_contigs() {
@@ -181,6 +220,8 @@ bool BCFFilteredReader::add_undeclared_contigs() {
 
 bool BCFFilteredReader::reads_a_stream() const {
     if (bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos) return false;
+    // htslib reads "-" from standard input, also where a file of that name exists.
+    if (cdr.chunk.file_name == "-") return true;
     std::error_code failure;
     return !std::filesystem::is_regular_file(cdr.chunk.file_name, failure);
 }
@@ -196,7 +237,7 @@ void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record
                                            const std::string& cure) const {
     const char* contig = contig_label(header(), record.rid);
     const char* reads = paired_reads.file_name.c_str();
-    const bool reads_lack_contig = paired_reads.has_contig && !paired_reads.has_contig(contig);
+    const bool reads_lack_contig = reads_lack(contig);
     std::string cause;
     if (record.rid < cdr.declared_contigs)
         cause = strprintf("%s has no contig %s", reads, contig);
@@ -206,7 +247,7 @@ void BCFFilteredReader::fail_absent_contig(const char* shown, RecordPlace record
         cause = strprintf("its header declares no contig %s, which %s lacks too", contig, reads);
     // The reference that the reads were aligned to has no such contig either.
     const std::string ending =
-        reads_lack_contig
+        reads_lack_contig && cure.empty()
             ? strprintf(
                   ". The header's contig lines cannot mend this: leave the records of %s out "
                   "of %s, since no read can cover them",

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -37,6 +38,11 @@ public:
     /// at least REF.
     bcf1_t* read();
 
+    /// The record `i` places after the newest one, counted from 0, among those that pass the site
+    /// filter: read from the input now, and returned by `read` in its turn. Null where the input
+    /// ends before it. A stream, which cannot be read twice, can be looked into so.
+    const bcf1_t* look_ahead(size_t i);
+
     /// Where the next record of the input lies, whatever the site filter would say of it. Nothing
     /// else of it is decoded, and it takes no place in the ring. Nothing at the end.
     std::optional<RecordPlace> read_place();
@@ -52,7 +58,8 @@ public:
 
     /// Ends the run: the VCF has come to the record at `record` on a contig that its header does
     /// not declare, or that the paired reads lack, or both. The message names `shown` first, and
-    /// ends with `cure` when it is given.
+    /// ends with `cure` when it is given; without one, a contig that the reads lack too gets the
+    /// cure of leaving its records out.
     [[noreturn]] void fail_absent_contig(const char* shown, RecordPlace record,
                                          const std::string& cure = {}) const;
 
@@ -225,6 +232,7 @@ private:
     bool fetch(bcf1_t* rec);
     void check_order(RecordPlace place);
     [[noreturn]] void fail_contig_out_of_order(RecordPlace place) const;
+    bool reads_lack(const char* contig) const;
     [[noreturn]] void fail_unsorted(RecordPlace later, RecordPlace earlier) const;
     bool fetch_accepted(bcf1_t* rec);
     bool fetch_listed(bcf1_t* rec);
@@ -236,9 +244,11 @@ private:
     bool is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i);
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
+    std::deque<BcfRecord> ahead_;  // read by `look_ahead`, and not yet by `read`
     int64_t header_changes_seen_ = 0;
     bool undeclared_contigs_added_ = false;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input
+    RecordPlace contig_start_{-1, 0};           // the first record of that one's contig
     RecordPlace last_declared_place_{-1, 0};    // the same on a contig that the header declares
     std::vector<bool> contigs_left_;            // by id: a later record lay on another contig
     std::vector<int64_t> last_pos1_by_contig_;  // the same for each contig, or 0

@@ -52,6 +52,15 @@ protected:
         return records[cur].get();
     }
 
+    /// Makes `record` the newest one, leaving the spare record in its place, and returns it.
+    Record* accept(Owner& record) {
+        record.swap(spare_);
+        return accept_spare();
+    }
+
+    /// A record to decode into that the ring does not hold.
+    static Owner new_record() { return Owner(allocated(Create())); }
+
     /// Keeps the newest records that fit. Size 0 keeps none and makes the ring unlimited.
     void resize_ring(int32_t new_size, const char* caller) {
         assert(new_size >= 0);
@@ -81,8 +90,6 @@ protected:
     }
 
 private:
-    static Owner new_record() { return Owner(allocated(Create())); }
-
     int32_t size() const { return static_cast<int32_t>(records.size()); }
 
     void put_oldest_first() {

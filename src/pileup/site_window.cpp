@@ -40,12 +40,14 @@ int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
                : SiteWindow::kNoContig;
 }
 
-/// Why a pipe's contigs were not known when they were needed, and the cure.
+/// Why the contigs of a VCF read as a stream were not known when they were needed, and the cure.
 std::string unread_contigs_of_pipe(const char* vcf, const char* consequence) {
+    // Standard input is read once, whether it comes from a pipe or from a file.
+    const char* stream = std::strcmp(vcf, "-") == 0 ? "standard input" : "a pipe";
     return strprintf(
-        ". %s is a pipe, which cannot be read ahead for the contigs that its header lacks, %s: "
-        "give the VCF by its file name, or declare the contigs of its records in contig lines",
-        vcf, consequence);
+        ". %s is %s, which cannot be read ahead for the contigs that its header lacks, %s: give "
+        "the VCF by its file name, or declare the contigs of its records in contig lines",
+        vcf, stream, consequence);
 }
 
 }  // namespace
@@ -124,16 +126,19 @@ void SiteWindow::match_discovered_contigs() {
         const int32_t tid = read_contig_id(read_header_, bcf_hdr_id2name(header, rid));
         vcf_rid_to_tid_.push_back(tid);
         if (tid == kNoContig) continue;
-        // Without contig lines, the records number the contigs in their own order, as a file read
-        // ahead for them would. The other commands stop at the next read, with a message about
-        // the header.
-        const bool numbered_by_records = variants_.cdr.declared_contigs == 0;
-        if (tid < last_matched_tid_ && rules_.check_contig_order &&
-            (numbered_by_records || rules_.absent_contig_check == AbsentContigCheck::kNone))
+        // A contig that the records name and the header lacks is numbered after those known
+        // before it, as an index would number it, and is matched as with an index: where it comes
+        // after a declared contig that the reads have later, the records show first whether
+        // their own order differs.
+        if (tid < last_matched_tid_ && rules_.check_contig_order) {
+            if (rules_.absent_contig_check != AbsentContigCheck::kNone &&
+                last_matched_rid_ < variants_.cdr.declared_contigs)
+                check_rest_of_vcf();
             fail_contig_order(tid, last_matched_tid_);
-        if (numbered_by_records && tid > last_matched_tid_) last_matched_rid_ = rid;
+        }
         tid_to_vcf_rid_[tid] = rid;
-        last_matched_tid_ = tid;
+        last_matched_rid_ = rid;
+        last_matched_tid_ = std::max(last_matched_tid_, tid);
     }
 }
 
@@ -202,17 +207,32 @@ void SiteWindow::check_absent_contig(int32_t tid) {
     if (comes_to_matched_contig()) return;
     // Records further on may show that the VCF is out of order, which explains this one.
     check_rest_of_vcf();
-    variants_.fail_absent_contig(contig_label(read_header_, tid), {newest_.rid, newest_.pos1});
+    // The contig that the header lacks: the read's, or else the record's.
+    const char* absent = tid != kNoContig && tid_to_vcf_rid_[tid] == kNoContig
+                             ? contig_label(read_header_, tid)
+                             : contig_label(variants_.header(), newest_.rid);
+    variants_.fail_absent_contig(absent, {newest_.rid, newest_.pos1});
 }
 
-/// Without contig lines, the VCF may yet come to a contig that the reads share: a file is read
-/// ahead for its contigs, and a pipe as far as that takes.
+/// A VCF whose header lacks contigs may yet come to one that the reads share: a file is read ahead
+/// for its contigs, as its index would give them, and a pipe as far as that takes.
 bool SiteWindow::comes_to_matched_contig() {
-    if (variants_.cdr.declared_contigs > 0) return false;
     if (variants_.add_undeclared_contigs()) match_declared_contigs();
     if (variants_.reads_a_stream())
         while (newest_.rid > last_matched_rid_ && !variants_.eof) read_variant();
     return newest_.rid <= last_matched_rid_;
+}
+
+/// A stream cannot be read ahead for its contigs, but it can be looked into: as far as the first
+/// record on the reads' contig `tid` or a later one of theirs, past those that the reads have left
+/// behind or lack, and the contigs found so are matched. The records stay for the walk to take as
+/// it would from a file read ahead.
+void SiteWindow::look_into_stream(int32_t tid) {
+    if (vcf_rid_to_tid_[newest_.rid] > tid) return;
+    for (size_t i = 0; const bcf1_t* ahead = variants_.look_ahead(i); ++i)
+        if (read_contig_id(read_header_, contig_label(variants_.header(), ahead->rid)) >= tid)
+            break;
+    match_discovered_contigs();
 }
 
 void SiteWindow::read_variant() {
@@ -235,24 +255,20 @@ void SiteWindow::check_rest_of_vcf() {
     // The reader checks the order of each.
     while (const std::optional<RecordPlace> place = variants_.read_place()) {
         // The reads of a contig that the header lacked and the VCF had yet to reach, as a pipe
-        // that cannot be read ahead for its contigs, were passed over.
+        // that cannot be read ahead for its contigs, were passed over while the VCF lay on a
+        // contig that the reads have later. Its records come after those, so the two orders
+        // differ, as reading the file ahead would have shown at the start.
         if (place->rid < std::ssize(vcf_rid_to_tid_)) continue;
         const char* name = contig_label(variants_.header(), place->rid);
         const int32_t tid = read_contig_id(read_header_, name);
         if (tid == kNoContig || !passed_over_[tid]) continue;
-        // Without contig lines, the records number the contigs in their order, which then
-        // differs from the reads'.
-        if (variants_.cdr.declared_contigs == 0 && rules_.check_contig_order &&
-            tid < last_matched_tid_)
+        if (rules_.check_contig_order && tid < last_matched_tid_)
             fail_contig_order(tid, last_matched_tid_);
-        // A file is read ahead for the contigs that its header lacks.
-        const std::string cure =
-            variants_.reads_a_stream()
-                ? unread_contigs_of_pipe(
-                      variants_.bcf_file_name.c_str(),
-                      strprintf("and the reads of %s came before it got there", name).c_str())
-                : "";
-        variants_.fail_absent_contig(name, *place, cure);
+        variants_.fail_absent_contig(
+            name, *place,
+            unread_contigs_of_pipe(
+                variants_.bcf_file_name.c_str(),
+                strprintf("and the reads of %s came before it got there", name).c_str()));
     }
 }
 
@@ -274,8 +290,12 @@ bool SiteWindow::advance(int32_t tid, AlignedBlock span) {
     check_absent_contig(tid);
     if (tid == kNoContig) return false;
     // Without its contig lines, a VCF may still hold the read's contig in records to come.
-    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof && variants_.add_undeclared_contigs())
-        match_declared_contigs();
+    if (tid_to_vcf_rid_[tid] == kNoContig && !variants_.eof) {
+        if (variants_.add_undeclared_contigs())
+            match_declared_contigs();
+        else if (variants_.reads_a_stream())
+            look_into_stream(tid);
+    }
     while (may_hold_undeclared(tid)) read_variant();
     read_rid_ = tid_to_vcf_rid_[tid];
     if (read_rid_ == kNoContig) {

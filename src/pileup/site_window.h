@@ -60,6 +60,7 @@ private:
     void match_contigs_of_records();
     void check_absent_contig(int32_t tid);
     bool comes_to_matched_contig();
+    void look_into_stream(int32_t tid);
     [[noreturn]] void fail_contig_order(int32_t earlier_tid, int32_t later_tid) const;
 
     void read_variant();
@@ -76,7 +77,7 @@ private:
     std::vector<int32_t> tid_to_vcf_rid_;
     std::vector<int32_t> vcf_rid_to_tid_;
     int32_t matched_contigs_ = 0;
-    int32_t last_matched_rid_ = kNoContig;  // among those known at the start
+    int32_t last_matched_rid_ = kNoContig;  // the largest matched id
     int32_t last_matched_tid_ = kNoContig;
 
     std::vector<Site> sites_;  // by contig and position; the window starts at `first_`

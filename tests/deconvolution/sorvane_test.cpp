@@ -580,8 +580,10 @@ TEST_F(Sorvane, RefusesAVcfOutOfOrderEvenBehindTheLastRead) {
         {"--sam in.sam",
          {"1 2", "9 5", "2 5"},
          "to resolve this problem (donors.vcf has a record at 9:5, and its header declares no "
-         "contig 9, which in.sam lacks too). The header's contig lines cannot mend this: leave the "
-         "records of 9 out of donors.vcf, since no read can cover them"},
+         "contig 9, which in.sam lacks too). Contig lines from the .fai of the reads' reference "
+         "cannot mend this: declare every contig of the records of donors.vcf in contig lines, 9 "
+         "included, in the order of the records, or leave the records of 9 out of donors.vcf, "
+         "since no read can cover them"},
     };
     for (const auto& c : cases) {
         write_donors(*this, "A B C", records(c.places), "##contig=<ID=1>\n##contig=<ID=2>\n");

@@ -333,11 +333,16 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
     } cases[] = {
         // Without contig lines the records number the contigs, in their order, as a file's do.
         {{}, site_line("1", 5) + site_line("1", 6) + site_line("U", 5) + site_line("2", 5), "", ""},
-        // The reads of 2 come before the VCF has got there.
+        // The reads of 2 come before the VCF has got there: it is looked into, past the record
+        // of 1 that no read needs, for that of 2.
         {{"1"},
-         site_line("1", 5) + site_line("1", 900) + site_line("2", 5),
-         absent_contig("2", "pipe.vcf has a record at 2:5, and its header declares no contig 2") +
-             ". " + pipe_cause + "and the reads of 2 came before it got there" + cures,
+         site_line("1", 5) + site_line("1", 900) + site_line("1", 950) + site_line("2", 5),
+         "",
+         ""},
+        // Looked into as far as the end, without a record of 2.
+        {{"1"},
+         site_line("1", 5) + site_line("1", 900) + site_line("1", 950) + site_line("1", 960),
+         "",
          ""},
         // Only the first record's contig is known before the reads.
         {{},
@@ -345,6 +350,13 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
          "(in.sam names the contigs 1, 2; pipe.vcf names M). " + pipe_cause +
              "so only that of its first record was known" + cures,
          ""},
+        // The reads of 1 came while the VCF lay on 2, and its records of 1 come after those.
+        {{"2"},
+         site_line("2", 5) + site_line("2", 900) + site_line("1", 5),
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of pipe.vcf declares no "
+         "contig 1, which comes after the declared ones)\n",
+         "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of in.vcf declares no "
+         "contig 1, which comes after the declared ones)\n"},
         {{},
          site_line("2", 5) + site_line("1", 5),
          "has 1 before 2, but VCF/BCF file has 1 after 2 (the header of pipe.vcf declares no "
@@ -373,6 +385,25 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
             } else {
                 EXPECT_THAT(file, FailsWith(c.file_message)) << command;
             }
+            // Standard input is read once as well, also where it comes from a file.
+            Arguments from_stdin_arguments = {command, "--sam", "in.sam", "--vcf",
+                                              "-",     "--out", "stdin"};
+            from_stdin_arguments.insert(from_stdin_arguments.end(), one_chunk.begin(),
+                                        one_chunk.end());
+            const RunResult from_stdin = e.run(from_stdin_arguments, "in.vcf");
+            if (c.message.empty()) {
+                EXPECT_THAT(from_stdin, Succeeds()) << command << "\n" << c.sites;
+            } else {
+                std::string message = c.message;
+                for (const auto& [pipe_text, stdin_text] :
+                     {std::pair<std::string, std::string>("pipe.vcf is a pipe",
+                                                          "- is standard input"),
+                      std::pair<std::string, std::string>("pipe.vcf", "-")})
+                    for (size_t at = 0; (at = message.find(pipe_text, at)) != std::string::npos;
+                         at += stdin_text.size())
+                        message.replace(at, pipe_text.size(), stdin_text);
+                EXPECT_THAT(from_stdin, FailsWith(message)) << command << "\n" << c.sites;
+            }
             if (!c.message.empty()) {
                 EXPECT_THAT(piped, FailsWith(c.message)) << command << "\n" << c.sites;
                 continue;
@@ -381,12 +412,15 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
             const std::vector<std::string> outputs =
                 dump ? std::vector<std::string>{".variants.tsv.gz", ".tmp/chunk.00000.tsv.gz"}
                      : std::vector<std::string>{".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
-            for (const std::string& output : outputs)
+            for (const std::string& output : outputs) {
                 EXPECT_EQ(e.read("piped" + output), e.read("out" + output)) << command << output;
-            // The read of 2 has the ALT base at the site after U.
-            EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
-                        HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
-                << command;
+                EXPECT_EQ(e.read("stdin" + output), e.read("out" + output)) << command << output;
+            }
+            // The read of 2 has the ALT base at the fourth site.
+            if (c.sites.ends_with(site_line("2", 5)))
+                EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
+                            HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
+                    << command;
         }
     }
 }
@@ -417,11 +451,14 @@ TEST(Pileup, ChecksTheOrderOfTheVcfBehindTheLastRead) {
         {start + site_line("2", 5) + site_line("1", 7), "1:7 comes after 2:5", true},
         {start + site_line("9", 5) + site_line("9", 6), "", false},
         // Sorted, but htslib numbers the undeclared contig after the declared ones.
-        {start + site_line("9", 5) + site_line("3", 7),
+        // The message names the first record of 9.
+        {start + site_line("9", 5) + site_line("9", 6) + site_line("3", 7),
          absent_contig("9",
                        "in.vcf has a record at 9:5, and its header declares no contig 9, "
                        "which in.sam lacks too") +
-             ". The header's contig lines cannot mend this: leave the records of 9 out of in.vcf",
+             ". Contig lines from the .fai of the reads' reference cannot mend this: declare "
+             "every contig of the records of in.vcf in contig lines, 9 included, in the order of "
+             "the records, or leave the records of 9 out of in.vcf, since no read can cover them",
          false},
     };
     for (const auto& c : cases) {
@@ -483,11 +520,17 @@ TEST(Pileup, InputsThatDoNotFitTogetherAreFatal) {
          site_line("X", 5),
          at("2", 5),
          absent_contig("2", "in.vcf has a record at X:5, and in.sam has no contig X")},
-        {"dsc-dump",
-         {"1"},
-         site_line("2", 5),
-         at("1", 5),
-         absent_contig("1", "in.vcf has a record at 2:5, and its header declares no contig 2")},
+        // The lead names the contig that the header lacks, which is not the read's. Declared
+        // after 2, M would still come after every contig of the reads.
+        {"dsc-pileup",
+         {"1", "2"},
+         site_line("1", 5) + site_line("2", 5) + site_line("M", 5),
+         at("2", 5) + at("2", 900),
+         absent_contig("M",
+                       "in.vcf has a record at M:5, and its header declares no contig M, which "
+                       "in.sam lacks too") +
+             ". The header's contig lines cannot mend this: leave the records of M out of in.vcf, "
+             "since no read can cover them\n"},
         {"dsc-pileup",
          {"1"},
          site_line("1", 5),

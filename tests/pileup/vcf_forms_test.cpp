@@ -222,10 +222,26 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
             without,
             HasSubstr("in.vcf.gz has a record at U:661, and its header declares no contig U"))
             << command;
-        // The reads lack U too, so that no header could make its records of use.
-        EXPECT_THAT(without, HasSubstr("which in.sam lacks too). The header's contig lines cannot "
-                                       "mend this: leave the records of U out of in.vcf.gz"))
+        // The reads lack U too, so that only a header that declares it where its records lie
+        // mends it.
+        EXPECT_THAT(without,
+                    HasSubstr("which in.sam lacks too). Contig lines from the .fai of the reads' "
+                              "reference cannot mend this: declare every contig of the records "
+                              "of in.vcf.gz in contig lines, U included, in the order of the "
+                              "records, or leave the records of U out of in.vcf.gz, since no "
+                              "read can cover them\n"))
             << command;
+        for (const Index index : {Index::kWithout, Index::kWith}) {
+            const Experiment e;
+            e.write_sites({"1", "U", "2"},
+                          site_line("1", 5) + site_line("U", 661) + site_line("2", 31));
+            e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                                          read_line(0, "2", 31, "1M", "C", "CB:Z:x UB:Z:A"));
+            write_variants(e, "in.vcf.gz", e.read("in.vcf"), index);
+            EXPECT_THAT(e.run({command, "--sam", "in.sam", "--vcf", "in.vcf.gz", "--out", "out"}),
+                        Succeeds())
+                << command;
+        }
         // Where the reads have U too, the index makes the contigs' order the first thing to fail.
         for (const Index index : {Index::kWithout, Index::kWith}) {
             const std::string with_u = message_of(command, {"1", "U", "2"}, index);
@@ -240,32 +256,73 @@ TEST(VcfIndex, ChangesNoMessageAboutAStrayContig) {
     }
 }
 
-TEST(VcfIndex, ChangesNoVerdictOnAContigThatTheHeaderLacksBeforeADeclaredOne) {
-    // The header declares 2 alone, so that 1, whose records come first, is numbered after it.
-    const Experiment e;
-    const std::string sites = site_line("1", 5) + site_line("1", 7) + site_line("2", 5);
-    e.write_reads({"1", "2"}, read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
-                                  read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A"));
-    const auto run = [&](const char* command, const std::vector<std::string>& declared,
-                         const std::string& vcf, Index index) {
-        e.write_sites(declared, sites);
-        write_variants(e, vcf, e.read("in.vcf"), index);
-        return e.run({command, "--sam", "in.sam", "--vcf", vcf, "--out", "out"});
+TEST(VcfIndex, ChangesNoVerdictOnAHeaderThatLacksContigsOfTheRecords) {
+    // A plain file and one without an index are read ahead for the contigs of their records, which
+    // an index lists: each form gives the verdict of the others, and where it is read, the pileup
+    // of the header that declares every contig.
+    const std::string reads = read_line(0, "1", 5, "1M", "C", "CB:Z:x UB:Z:A") +
+                              read_line(0, "1", 900, "1M", "C", "CB:Z:x UB:Z:A") +
+                              read_line(0, "2", 5, "1M", "C", "CB:Z:x UB:Z:A");
+    const struct {
+        std::vector<std::string> declared;
+        std::string sites;
+        std::string message;  // the end of each form's, %s for its name; empty for success
+    } cases[] = {
+        // The VCF comes to the undeclared 2 while the reads are still on 1.
+        {{"1"}, site_line("1", 5) + site_line("1", 7) + site_line("2", 5), ""},
+        {{"1"}, site_line("2", 5) + site_line("2", 7), ""},
+        // 1, whose records come first, is numbered after the declared 2.
+        {{"2"},
+         site_line("1", 5) + site_line("1", 7) + site_line("2", 5),
+         "The contig 1 was absent in the VCF header. This happens when contigs in VCF header do "
+         "not match to actual records. Rewrite the contig lines of the VCF header from the "
+         "reference's FASTA index (.fai) to resolve this problem (%s has a record at 1:5, and its "
+         "header declares no contig 1)\n"},
+        {{"2"},
+         site_line("1", 5) + site_line("1", 7),
+         "have different ordering of chromosomes. SAM/BAM/CRAM file has 1 before 2, but VCF/BCF "
+         "file has 1 after 2 (the header of %s declares no contig 1, which comes after the "
+         "declared ones)\n"},
     };
-    for (const char* command : {"dsc-pileup", "dsc-dump"}) {
-        for (const auto& [vcf, index] : {std::pair("bare.vcf.gz", Index::kWithout),
-                                         std::pair("indexed.vcf.gz", Index::kWith)}) {
-            EXPECT_THAT(
-                run(command, {"2"}, vcf, index),
-                FailsWith(std::string("The contig 1 was absent in the VCF header. This "
-                                      "happens when contigs in VCF header do not match to "
-                                      "actual records. Rewrite the contig lines of the "
-                                      "VCF header from the reference's FASTA index (.fai) "
-                                      "to resolve this problem (") +
-                          vcf + " has a record at 1:7, and its header declares no contig 1)\n"))
-                << command << " " << vcf;
-            // The cure that the message names.
-            EXPECT_THAT(run(command, {"1", "2"}, vcf, index), Succeeds()) << command << " " << vcf;
+    const std::pair<const char*, Index> forms[] = {{"in.vcf", Index::kWithout},
+                                                   {"bare.vcf.gz", Index::kWithout},
+                                                   {"indexed.vcf.gz", Index::kWith}};
+    for (const auto& c : cases) {
+        const Experiment e;
+        e.write_reads({"1", "2"}, reads);
+        for (const char* command : {"dsc-pileup", "dsc-dump"}) {
+            const bool dump = std::string(command) == "dsc-dump";
+            const auto run = [&](const std::string& vcf, const std::string& out) {
+                Arguments arguments = {command, "--sam", "in.sam", "--vcf", vcf, "--out", out};
+                if (dump) arguments.insert(arguments.end(), {"--chunks", "1"});
+                return e.run(arguments);
+            };
+            // The cure that each message names.
+            e.write_sites({"1", "2"}, c.sites);
+            ASSERT_THAT(run("in.vcf", "declared"), Succeeds()) << command << "\n" << c.sites;
+            e.write_sites(c.declared, c.sites);
+            for (const auto& [vcf, index] : forms) {
+                if (index == Index::kWith || std::string(vcf) != "in.vcf")
+                    write_variants(e, vcf, e.read("in.vcf"), index);
+                const RunResult result = run(vcf, "out");
+                if (!c.message.empty()) {
+                    EXPECT_THAT(result, FailsWith(strprintf(c.message.c_str(), vcf)))
+                        << command << " " << vcf << "\n"
+                        << c.sites;
+                    continue;
+                }
+                ASSERT_THAT(result, Succeeds()) << command << " " << vcf << "\n" << c.sites;
+                const std::vector<std::string> outputs =
+                    dump ? std::vector<std::string>{".variants.tsv.gz", ".tmp/chunk.00000.tsv.gz"}
+                         : std::vector<std::string>{".cel.gz", ".var.gz", ".plp.gz", ".umi.gz"};
+                for (const std::string& output : outputs)
+                    EXPECT_EQ(e.read("out" + output), e.read("declared" + output))
+                        << command << " " << vcf << output;
+                // The read of 2 has the ALT base at the site of 2.
+                EXPECT_THAT(e.read(dump ? "out.tmp/chunk.00000.tsv.gz" : "out.plp.gz"),
+                            HasSubstr(dump ? ":1:30\n" : "\t1\t?\n"))
+                    << command << " " << vcf;
+            }
         }
     }
 }

@@ -97,14 +97,14 @@ std::string TempDir::read_bytes(const std::string& name) const {
     return bytes.str();
 }
 
-RunResult TempDir::run(const std::vector<std::string>& arguments) const {
-    return run_program(TESSARY_PROGRAM, arguments);
+RunResult TempDir::run(const std::vector<std::string>& arguments, const std::string& input) const {
+    return run_program(TESSARY_PROGRAM, arguments, input);
 }
 
 RunResult TempDir::run_line(const std::string& line) const { return run(rows_of(line, ' ').at(0)); }
 
-RunResult TempDir::run_program(const std::string& program,
-                               std::vector<std::string> arguments) const {
+RunResult TempDir::run_program(const std::string& program, std::vector<std::string> arguments,
+                               const std::string& input) const {
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -117,8 +117,9 @@ RunResult TempDir::run_program(const std::string& program,
         // A sanitizer's usual exit status is 1, which would pass for an orderly failure.
         setenv("ASAN_OPTIONS", check_leaks_ ? "exitcode=99" : "exitcode=99:detect_leaks=0", 1);
         setenv("UBSAN_OPTIONS", "exitcode=99:print_stacktrace=1", 1);
-        if (chdir(root_.c_str()) == 0 && std::freopen(".stdout", "w", stdout) &&
-            std::freopen(".stderr", "w", stderr))
+        if (chdir(root_.c_str()) == 0 &&
+            (input.empty() || std::freopen(input.c_str(), "r", stdin)) &&
+            std::freopen(".stdout", "w", stdout) && std::freopen(".stderr", "w", stderr))
             execv(argv[0], argv.data());
         _exit(127);
     }

@@ -48,9 +48,11 @@ public:
     std::string read(const std::string& name) const;
     std::string read_bytes(const std::string& name) const;
 
-    /// Runs `tessary`, or another program, with this as its working directory.
-    RunResult run(const std::vector<std::string>& arguments) const;
-    RunResult run_program(const std::string& program, std::vector<std::string> arguments) const;
+    /// Runs `tessary`, or another program, with this as its working directory. `input`, when
+    /// given, is the file there that it reads as its standard input.
+    RunResult run(const std::vector<std::string>& arguments, const std::string& input = "") const;
+    RunResult run_program(const std::string& program, std::vector<std::string> arguments,
+                          const std::string& input = "") const;
 
     /// Runs `tessary` with the arguments between the single blanks of `line`.
     RunResult run_line(const std::string& line) const;
