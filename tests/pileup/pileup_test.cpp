@@ -417,10 +417,11 @@ TEST(Pileup, ReadsAPipedVcfAsFarAsItsRecordsTellItsContigs) {
                 EXPECT_EQ(e.read("stdin" + output), e.read("out" + output)) << command << output;
             }
             // The read of 2 has the ALT base at the fourth site.
-            if (c.sites.ends_with(site_line("2", 5)))
+            if (c.sites.ends_with(site_line("2", 5))) {
                 EXPECT_THAT(dump ? e.read("piped.tmp/chunk.00000.tsv.gz") : e.read("piped.plp.gz"),
                             HasSubstr(dump ? "\t2:5:1\t3:1:30\n" : "\n0\t3\t1\t?\n"))
                     << command;
+            }
         }
     }
 }

@@ -266,7 +266,7 @@ TEST(VcfIndex, ChangesNoVerdictOnAHeaderThatLacksContigsOfTheRecords) {
     const struct {
         std::vector<std::string> declared;
         std::string sites;
-        std::string message;  // the end of each form's, %s for its name; empty for success
+        std::string message;  // the end of each form's, {} for its name; empty for success
     } cases[] = {
         // The VCF comes to the undeclared 2 while the reads are still on 1.
         {{"1"}, site_line("1", 5) + site_line("1", 7) + site_line("2", 5), ""},
@@ -276,12 +276,12 @@ TEST(VcfIndex, ChangesNoVerdictOnAHeaderThatLacksContigsOfTheRecords) {
          site_line("1", 5) + site_line("1", 7) + site_line("2", 5),
          "The contig 1 was absent in the VCF header. This happens when contigs in VCF header do "
          "not match to actual records. Rewrite the contig lines of the VCF header from the "
-         "reference's FASTA index (.fai) to resolve this problem (%s has a record at 1:5, and its "
+         "reference's FASTA index (.fai) to resolve this problem ({} has a record at 1:5, and its "
          "header declares no contig 1)\n"},
         {{"2"},
          site_line("1", 5) + site_line("1", 7),
          "have different ordering of chromosomes. SAM/BAM/CRAM file has 1 before 2, but VCF/BCF "
-         "file has 1 after 2 (the header of %s declares no contig 1, which comes after the "
+         "file has 1 after 2 (the header of {} declares no contig 1, which comes after the "
          "declared ones)\n"},
     };
     const std::pair<const char*, Index> forms[] = {{"in.vcf", Index::kWithout},
@@ -306,9 +306,10 @@ TEST(VcfIndex, ChangesNoVerdictOnAHeaderThatLacksContigsOfTheRecords) {
                     write_variants(e, vcf, e.read("in.vcf"), index);
                 const RunResult result = run(vcf, "out");
                 if (!c.message.empty()) {
-                    EXPECT_THAT(result, FailsWith(strprintf(c.message.c_str(), vcf)))
-                        << command << " " << vcf << "\n"
-                        << c.sites;
+                    std::string message = c.message;
+                    message.replace(message.find("{}"), 2, vcf);
+                    EXPECT_THAT(result, FailsWith(message)) << command << " " << vcf << "\n"
+                                                            << c.sites;
                     continue;
                 }
                 ASSERT_THAT(result, Succeeds()) << command << " " << vcf << "\n" << c.sites;
