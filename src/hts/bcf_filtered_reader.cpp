@@ -219,11 +219,14 @@ bool BCFFilteredReader::add_undeclared_contigs() {
 }
 
 bool BCFFilteredReader::reads_a_stream() const {
-    if (bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos) return false;
+    // The walk asks at reads on contigs that the VCF lacks, so the file system is asked once.
+    if (reads_a_stream_) return *reads_a_stream_;
+    if (bcf_file_name.find(genomeChunk::kChromPlaceholder) != std::string::npos)
+        return *(reads_a_stream_ = false);
     // htslib reads "-" from standard input, also where a file of that name exists.
-    if (cdr.chunk.file_name == "-") return true;
     std::error_code failure;
-    return !std::filesystem::is_regular_file(cdr.chunk.file_name, failure);
+    return *(reads_a_stream_ = cdr.chunk.file_name == "-" ||
+                               !std::filesystem::is_regular_file(cdr.chunk.file_name, failure));
 }
 
 void BCFFilteredReader::fail_unsorted(RecordPlace later, RecordPlace earlier) const {

@@ -244,7 +244,8 @@ private:
     bool is_diploid(bcf_hdr_t* hdr, bcf1_t* rec, size_t i);
     double af_from_info(bcf_hdr_t* hdr, bcf1_t* rec);
 
-    std::deque<BcfRecord> ahead_;  // read by `look_ahead`, and not yet by `read`
+    std::deque<BcfRecord> ahead_;                 // read by `look_ahead`, and not yet by `read`
+    mutable std::optional<bool> reads_a_stream_;  // once asked
     int64_t header_changes_seen_ = 0;
     bool undeclared_contigs_added_ = false;
     RecordPlace last_place_{-1, 0};             // of the last record taken from the input

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -43,7 +44,10 @@ int32_t read_contig_id(sam_hdr_t* read_header, const char* name) {
 /// Why the contigs of a VCF read as a stream were not known when they were needed, and the cure.
 std::string unread_contigs_of_pipe(const char* vcf, const char* consequence) {
     // Standard input is read once, whether it comes from a pipe or from a file.
-    const char* stream = std::strcmp(vcf, "-") == 0 ? "standard input" : "a pipe";
+    std::error_code failure;
+    const char* stream = std::strcmp(vcf, "-") == 0               ? "standard input"
+                         : std::filesystem::is_fifo(vcf, failure) ? "a pipe"
+                                                                  : "a stream";
     return strprintf(
         ". %s is %s, which cannot be read ahead for the contigs that its header lacks, %s: give "
         "the VCF by its file name, or declare the contigs of its records in contig lines",
@@ -63,6 +67,7 @@ SiteWindow::SiteWindow(BCFFilteredReader& variants, const std::string& reads_nam
     // filter drops shows it as well as any other.
     variants.required_order = BCFFilteredReader::RecordOrder::kByHeader;
     passed_over_.assign(sam_hdr_nref(read_header), false);
+    looked_into_.assign(sam_hdr_nref(read_header), false);
     variants.paired_reads = {reads_name, [read_header](const char* contig) {
                                  return read_contig_id(read_header, contig) != kNoContig;
                              }};
@@ -228,6 +233,9 @@ bool SiteWindow::comes_to_matched_contig() {
 /// behind or lack, and the contigs found so are matched. The records stay for the walk to take as
 /// it would from a file read ahead.
 void SiteWindow::look_into_stream(int32_t tid) {
+    // Once for each contig: what the look found stays in the reader.
+    if (looked_into_[tid]) return;
+    looked_into_[tid] = true;
     if (vcf_rid_to_tid_[newest_.rid] > tid) return;
     for (size_t i = 0; const bcf1_t* ahead = variants_.look_ahead(i); ++i)
         if (read_contig_id(read_header_, contig_label(variants_.header(), ahead->rid)) >= tid)

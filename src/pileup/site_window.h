@@ -87,6 +87,7 @@ private:
     int32_t next_id_ = 0;
     std::vector<bool> contigs_with_sites_;  // by VCF contig
     std::vector<bool> passed_over_;         // by read contig: reads left out before the VCF's end
+    std::vector<bool> looked_into_;         // by read contig: a piped VCF was looked into for it
     bool first_variant_read_ = false;
 };
 
