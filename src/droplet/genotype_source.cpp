@@ -145,6 +145,8 @@ void GenotypeSource::require_every_individual_typed(const sc_dropseq_lib_t& libr
 
 std::string GenotypeSource::other_field_cure(const sc_dropseq_lib_t& library,
                                              const std::vector<std::string>& untyped) const {
+    // A stream has been read once and cannot be read again for the other field.
+    if (reader_.reads_a_stream()) return "";
     for (const char* field : {"GT", "GP"}) {
         if (model_.field == field) continue;
         const std::vector<std::string> typed = typed_in_field(field, library, untyped);

@@ -176,6 +176,20 @@ TEST_F(Sorvane, RefusesAnIndividualWithoutAnyGenotype) {
             << input;
         EXPECT_THAT(best(std::string(input) + " --field GP"), StartsWith("0 X 3 ")) << input;
     }
+    // A piped VCF has been read once and cannot be read again for the other field.
+    for (const char* input : {"--plp p", "--sam in.sam"}) {
+        std::vector<std::string> line = {"sorvane", "--vcf", "/dev/stdin", "--field",
+                                         "GT",      "--out", "o"};
+        const std::vector<std::string> words = rows_of(input, ' ').at(0);
+        line.insert(line.end(), words.begin(), words.end());
+        EXPECT_THAT(run_piped("donors.vcf", line),
+                    FailsWith("C has no genotype in /dev/stdin (--field GT) at any site that the "
+                              "droplets cover: every value of the field is missing there, so it "
+                              "would take the pool's mean genotypes, and droplets of people "
+                              "outside the pool would be called its singlets. Leave it out of "
+                              "--sm/--sm-list"))
+            << input;
+    }
 }
 
 /// Each filter's own warning, which a run gives once, with status 0 and a result without rows.

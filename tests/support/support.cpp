@@ -103,6 +103,14 @@ RunResult TempDir::run(const std::vector<std::string>& arguments, const std::str
 
 RunResult TempDir::run_line(const std::string& line) const { return run(rows_of(line, ' ').at(0)); }
 
+RunResult TempDir::run_piped(const std::string& input,
+                             const std::vector<std::string>& arguments) const {
+    // The shell's positional parameters carry the names, so that none needs quoting.
+    std::vector<std::string> shell = {"-c", "cat -- \"$0\" | \"$@\"", input, TESSARY_PROGRAM};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return run_program("/bin/sh", std::move(shell));
+}
+
 RunResult TempDir::run_program(const std::string& program, std::vector<std::string> arguments,
                                const std::string& input) const {
     arguments.insert(arguments.begin(), program);

@@ -53,6 +53,9 @@ public:
     RunResult run(const std::vector<std::string>& arguments, const std::string& input = "") const;
     RunResult run_program(const std::string& program, std::vector<std::string> arguments,
                           const std::string& input = "") const;
+    /// Runs `tessary` with the file `input` sent to its standard input through a pipe, as
+    /// `cat input | tessary ...` does: a pipe that, unlike a named one, a reader can open again.
+    RunResult run_piped(const std::string& input, const std::vector<std::string>& arguments) const;
 
     /// Runs `tessary` with the arguments between the single blanks of `line`.
     RunResult run_line(const std::string& line) const;
