@@ -19,7 +19,7 @@ void require_probability(const char* option, double value);
 
 /// Which bases and droplets to use.
 struct PileupFilters {
-    int32_t min_bq = 13;
+    int32_t min_bq = kDefaultMinBq;
     int32_t cap_bq = 20;
     std::string group_list;  // file of the barcodes to consider; empty: all
     DropletMinimums minimums;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "framework/Error.h"
+#include "framework/utils.h"
 
 namespace tessary {
 namespace {
@@ -31,8 +32,6 @@ std::vector<std::string>& made_folders() {
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
 }  // namespace
 
@@ -104,7 +103,7 @@ void remove_written_outputs() noexcept {
         std::fprintf(stderr,
                      "Removed the %zu file%s and %zu folder%s that this run had made, so that "
                      "no part of a failed run passes for a result\n",
-                     files, plural(files), folders, plural(folders));
+                     files, plural_s(files), folders, plural_s(folders));
 }
 
 }  // namespace tessary

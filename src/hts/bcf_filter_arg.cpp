@@ -76,8 +76,8 @@ void SiteFilterTally::add(const bcf_vfilter_arg& filter, bcf_vfilter_arg::Genoty
                           int32_t ac, int32_t an, size_t n_samples) {
     using Verdict = bcf_vfilter_arg::GenotypeVerdict;
     if (verdict == Verdict::kPassed) return;
-    // Each test is counted on its own, so that the message names every one that a cure must
-    // lower, not only the first that the record failed.
+    // The call rate and the minor allele count are counted on their own, so that the message
+    // names each of the two that a cure must lower, not only the first that the record failed.
     if (filter.fails_call_rate(an, n_samples)) {
         ++call_rate;
         if (an == 0) ++uncalled;
