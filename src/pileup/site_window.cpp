@@ -272,11 +272,15 @@ void SiteWindow::check_rest_of_vcf() {
         if (tid == kNoContig || !passed_over_[tid]) continue;
         if (rules_.check_contig_order && tid < last_matched_tid_)
             fail_contig_order(tid, last_matched_tid_);
-        variants_.fail_absent_contig(
-            name, *place,
-            unread_contigs_of_pipe(
-                variants_.bcf_file_name.c_str(),
-                strprintf("and the reads of %s came before it got there", name).c_str()));
+        // A file is read ahead for the contigs that its header lacks, so only a stream is to
+        // blame.
+        const std::string cure =
+            variants_.reads_a_stream()
+                ? unread_contigs_of_pipe(
+                      variants_.bcf_file_name.c_str(),
+                      strprintf("and the reads of %s came before it got there", name).c_str())
+                : "";
+        variants_.fail_absent_contig(name, *place, cure);
     }
 }
 
